@@ -1,0 +1,50 @@
+#include "app/startup.h"
+
+#include "calculator/DConfig.h"
+#include "calculator/PicGrid.h"
+#include "calculator/yuqbd2.h"
+#include "convert/convertdegrees.h"
+#include "stations/gssheet.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace app {
+
+void SetUpApplication(QApplication& application)
+{
+    // The title "Bearing/Distance" captions every message box (platform::ApplicationTitle);
+    // the application name stays free of slashes, since Qt builds temporary paths from it.
+    application.setApplicationName(QStringLiteral("bdyuq"));
+    // The windows are laid out for "MS Sans Serif"; Liberation Sans has close metrics.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
+}
+
+void CreateForms()
+{
+    Form1 = new TForm1;
+    ConfigForm1 = new TConfigForm1;
+    ConvertDMS = new TConvertDMS;
+    gridspreadsheet = new Tgridspreadsheet;
+    GridPic = new TGridPic;
+}
+
+void DestroyForms()
+{
+    delete GridPic;
+    GridPic = nullptr;
+    delete gridspreadsheet;
+    gridspreadsheet = nullptr;
+    delete ConvertDMS;
+    ConvertDMS = nullptr;
+    delete ConfigForm1;
+    ConfigForm1 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+}  // namespace app

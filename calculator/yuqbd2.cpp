@@ -1,0 +1,252 @@
+#include "calculator/yuqbd2.h"
+
+#include "calculator/bdcfg.h"
+#include "convert/convertdegrees.h"
+#include "geo/locator.h"
+#include "platform/dragdata.h"
+#include "platform/messages.h"
+#include "platform/numtext.h"
+#include "platform/uppercase.h"
+#include "platform/winsize.h"
+#include "stations/gssheet.h"
+#include "calculator/DConfig.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+
+using platform::FloatToFixed;
+using platform::FloatToGeneral;
+using platform::Guarded;
+using platform::StrToFloat;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const QString kCaption = QStringLiteral("YUQ Bearing/Distance    V.1.03");
+constexpr int kNarrowWidth = 265;
+constexpr int kClientHeight = 322;
+constexpr double kMilesPerKm = 0.6214;
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setupUi(this);
+    setWindowFlags(platform::FixedToolWindowFlags());
+    platform::SetUpperCase(Edit5);
+    platform::SetUpperCase(Edit6);
+    for (QLineEdit* box : {Edit3, Edit4, Edit6}) {
+        box->setAcceptDrops(true);
+        box->installEventFilter(this);
+    }
+
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button7, &QPushButton::clicked, this, Guarded([this] { Button7Click(); }));
+    connect(Button8, &QPushButton::clicked, this, Guarded([this] { Button8Click(); }));
+    connect(ConfigureQTH1, &QAction::triggered, this, Guarded([this] { ConfigureQTH1Click(); }));
+    connect(Convert2, &QAction::triggered, this, Guarded([this] { Convert2Click(); }));
+    for (QRadioButton* item : {RadioGroup1Item0, RadioGroup1Item1})
+        connect(item, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                Guarded([this] { RadioGroup1Click(); })();
+        });
+
+    setFixedHeight(menuBar()->sizeHint().height() + kClientHeight);
+    FormCreate();
+}
+
+void TForm1::FormCreate()
+{
+    move(115, 32);
+    SetOuterWidth(kNarrowWidth);
+    SemiMajorAxis = geo::Clarke1866.SemiMajorAxis;
+    SemiMinorAxis = geo::Clarke1866.SemiMinorAxis;
+
+    Button7->show();
+    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Edit9, Edit10, Edit1, Edit2, Edit3, Edit4})
+        w->hide();
+    Edit5->show();
+    Edit6->show();
+
+    for (QLabel* label : {Label1, Label2, Label3, Label5})
+        label->clear();
+
+    const calculator::ConfigLines lines = calculator::ReadConfigFile();
+    Label10->setText(lines[0]);
+    Edit2->setText(lines[2]);
+    Edit1->setText(lines[1]);
+    Edit5->setText(lines[3]);
+
+    setWindowTitle(kCaption);
+}
+
+void TForm1::FormDestroy() {}
+
+int TForm1::ItemIndex() const { return RadioGroup1Item0->isChecked() ? 0 : RadioGroup1Item1->isChecked() ? 1 : -1; }
+
+void TForm1::SetItemIndex(int index) { (index == 0 ? RadioGroup1Item0 : RadioGroup1Item1)->setChecked(true); }
+
+void TForm1::RadioGroup1Click()
+{
+    for (QLabel* label : {Label1, Label2, Label3, Label5})
+        label->clear();
+    const bool latLon = ItemIndex() == 0;
+    Button1->setVisible(latLon);
+    Button7->setVisible(!latLon);
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit9, Edit10, Edit1, Edit2, Edit3, Edit4})
+        w->setVisible(latLon);
+    Edit5->setVisible(!latLon);
+    Edit6->setVisible(!latLon);
+}
+
+void TForm1::Button1Click()
+{
+    const double lat1 = StrToFloat(Edit1->text());
+    const double lon1 = StrToFloat(Edit2->text());
+    const double lat2 = StrToFloat(Edit3->text());
+    const double lon2 = StrToFloat(Edit4->text());
+    const geo::Bearing result =
+        geo::BearingDistance(lat1, lon1, lat2, lon2, geo::Ellipsoid{SemiMajorAxis, SemiMinorAxis});
+    Label1->setText(FloatToFixed(result.azimuth, 1) + QStringLiteral("°"));
+    Label2->setText(FloatToFixed(result.reciprocal, 1) + QStringLiteral("° reciprocal"));
+    Label3->setText(FloatToFixed(result.distanceKm, 1) + QStringLiteral(" km."));
+    Label5->setText(FloatToFixed(result.distanceKm * kMilesPerKm, 1) + QStringLiteral(" miles"));
+    Button2Click();
+}
+
+void TForm1::Button2Click()
+{
+    double latitude = StrToFloat(Edit1->text());
+    double longitude = StrToFloat(Edit2->text());
+    Edit9->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
+    latitude = StrToFloat(Edit3->text());
+    longitude = StrToFloat(Edit4->text());
+    Edit10->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
+}
+
+void TForm1::DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox)
+{
+    const geo::CheckedGrid checked = geo::CheckGrid(gridBox->text().toStdString());
+    if (checked.invalid)
+        return;  // an unusable locator is ignored without a message
+    Label8->setText(QString::fromStdString(checked.locator));
+    const geo::GridPoint point = geo::GridToLatLon(checked.locator);
+    Label4->setText(QStringLiteral("false"));
+    Label6->setText(FloatToGeneral(point.westLongitude));
+    Label7->setText(FloatToGeneral(point.latitude));
+    longitudeBox->setText(FloatToGeneral(-point.westLongitude));
+    latitudeBox->setText(FloatToGeneral(point.latitude));
+}
+
+void TForm1::Button5Click() { DecodeGrid(Edit5, Edit1, Edit2); }
+
+void TForm1::Button6Click() { DecodeGrid(Edit6, Edit3, Edit4); }
+
+void TForm1::Button7Click()
+{
+    Button5Click();
+    Button6Click();
+    Button1Click();
+}
+
+void TForm1::Button8Click()
+{
+    if (gridspreadsheet)
+        gridspreadsheet->show();
+}
+
+void TForm1::ConfigureQTH1Click()
+{
+    if (ConfigForm1)
+        ConfigForm1->show();
+}
+
+void TForm1::Convert2Click()
+{
+    if (ConvertDMS)
+        ConvertDMS->show();
+}
+
+bool TForm1::EditDragOver(QObject* source) { return qobject_cast<QLineEdit*>(source) != nullptr; }
+
+void TForm1::Edit3DragDrop(QObject*)
+{
+    if (ConvertDMS)
+        Edit3->setText(ConvertDMS->Label15->text());
+}
+
+void TForm1::Edit4DragDrop(QObject*)
+{
+    if (ConvertDMS)
+        Edit4->setText(ConvertDMS->Label16->text());
+}
+
+void TForm1::Edit6DragDrop(QObject*)
+{
+    if (ConvertDMS)
+        Edit6->setText(ConvertDMS->Edit8->text());
+}
+
+bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
+{
+    auto* drop = static_cast<QDropEvent*>(event);
+    QObject* source = platform::DragSource(drop);
+    if (!source)
+        source = drop->source();
+    if (event->type() == QEvent::Drop) {
+        if (!EditDragOver(source))
+            return true;
+        drop->acceptProposedAction();
+        Guarded([this, target, source] {
+            if (target == Edit3)
+                Edit3DragDrop(source);
+            else if (target == Edit4)
+                Edit4DragDrop(source);
+            else
+                Edit6DragDrop(source);
+        })();
+        return true;
+    }
+    // Drag enter and move: the box itself must not take the text as a plain text drop.
+    if (EditDragOver(source))
+        drop->acceptProposedAction();
+    else
+        drop->ignore();
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && (box == Edit3 || box == Edit4 || box == Edit6)) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return HandleDrop(box, event);
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::SetOuterWidth(int width)
+{
+    outerWidth_ = width;
+    platform::SetOuterWidth(this, width);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    platform::SetOuterWidth(this, outerWidth_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The other windows live as long as the program; closing this one ends it.
+    event->accept();
+    qApp->quit();
+}

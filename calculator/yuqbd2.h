@@ -1,0 +1,58 @@
+#pragma once
+// The calculator window and the program's calculation service: other windows
+// write two locators into Edit5/Edit6, run Button7Click and read the labels.
+#include "geo/geodesy.h"
+#include "ui_yuqbd2.h"
+
+#include <QMainWindow>
+
+class QDropEvent;
+
+class TForm1 : public QMainWindow, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void FormDestroy();
+    void RadioGroup1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void ConfigureQTH1Click();
+    void Convert2Click();
+
+    // Drop targets: accept a drag whose source is an edit box; a drop copies a
+    // text of the converter window, whatever was dragged.
+    static bool EditDragOver(QObject* source);
+    void Edit3DragDrop(QObject* source);
+    void Edit4DragDrop(QObject* source);
+    void Edit6DragDrop(QObject* source);
+
+    int ItemIndex() const;          // of RadioGroup1
+    void SetItemIndex(int index);   // as the user's choice would
+
+    double SemiMajorAxis = 0;
+    double SemiMinorAxis = 0;
+
+    // Outer width of the window, frame included; kept across window-manager framing.
+    void SetOuterWidth(int width);
+    int OuterWidth() const { return outerWidth_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox);
+    bool HandleDrop(QLineEdit* target, QEvent* event);
+
+    int outerWidth_ = 0;
+};
+
+extern TForm1* Form1;

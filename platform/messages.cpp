@@ -1,0 +1,40 @@
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+MessagePresenter& Presenter()
+{
+    static MessagePresenter presenter;
+    return presenter;
+}
+
+void ShowBox(MessageKind kind, const QString& text)
+{
+    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+}  // namespace
+
+void SetMessagePresenter(MessagePresenter presenter) { Presenter() = std::move(presenter); }
+
+QString ApplicationTitle() { return QStringLiteral("Bearing/Distance"); }
+
+static void Present(MessageKind kind, const QString& text)
+{
+    if (Presenter())
+        Presenter()(kind, text);
+    else
+        ShowBox(kind, text);
+}
+
+void ShowError(const QString& text) { Present(MessageKind::Error, text); }
+void ShowNotice(const QString& text) { Present(MessageKind::Notice, text); }
+
+QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// Every message of the program reaches the user through one presenter: the
+// error box for errors raised in handlers, and notices (such as help texts).
+// Tests install their own presenter and read what would have been shown.
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace platform {
+
+enum class MessageKind { Error, Notice };
+
+using MessagePresenter = std::function<void(MessageKind, const QString&)>;
+
+// Installs a presenter; an empty function restores the modal message boxes.
+void SetMessagePresenter(MessagePresenter presenter);
+
+// Caption of every box, and the application's title.
+QString ApplicationTitle();
+
+void ShowError(const QString& text);
+void ShowNotice(const QString& text);
+
+// The text of an exception as the user sees it (what() is UTF-8).
+QString ErrorText(const std::exception& e);
+
+// Wraps a handler so an error it raises ends that handler only: the text goes to
+// the error box and control returns to the event loop. Handlers that run other
+// handlers call them directly, so an inner error also ends the outer one.
+template <class F>
+auto Guarded(F handler)
+{
+    return [handler](auto&&...) {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ShowError(ErrorText(e));
+        } catch (...) {
+            ShowError(QStringLiteral("Unknown error"));
+        }
+    };
+}
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#include "platform/numtext.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace platform {
+
+namespace {
+QLocale UserLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+}  // namespace
+
+QChar DecimalSeparator()
+{
+    const QString point = UserLocale().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+bool TryStrToFloat(const QString& text, double& value)
+{
+    const QChar separator = DecimalSeparator();
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && IsBlank(text[i]))
+        ++i;
+    while (end > i && IsBlank(text[end - 1]))
+        --end;
+
+    // Rebuilt in the C syntax for from_chars, which ignores the process locale.
+    std::string canonical;
+    if (i < end && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        if (text[i] == QLatin1Char('-'))
+            canonical += '-';
+        ++i;
+    }
+    int digits = 0;
+    while (i < end && IsDigit(text[i])) {
+        canonical += char(text[i].unicode());
+        ++digits;
+        ++i;
+    }
+    if (i < end && text[i] == separator) {
+        canonical += '.';
+        ++i;
+        while (i < end && IsDigit(text[i])) {
+            canonical += char(text[i].unicode());
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < end && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        canonical += 'e';
+        ++i;
+        if (i < end && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+            canonical += char(text[i].unicode());
+            ++i;
+        }
+        int exponentDigits = 0;
+        while (i < end && IsDigit(text[i])) {
+            canonical += char(text[i].unicode());
+            ++exponentDigits;
+            ++i;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != end)
+        return false;
+
+    double parsed = 0;
+    const char* first = canonical.data();
+    const char* last = first + canonical.size();
+    const auto result = std::from_chars(first, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+double StrToFloat(const QString& text)
+{
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    return value;
+}
+
+QString FloatToFixed(double value, int decimals)
+{
+    return UserLocale().toString(value, 'f', decimals);
+}
+
+QString FloatToGeneral(double value)
+{
+    return UserLocale().toString(value, 'g', 15);
+}
+
+}  // namespace platform

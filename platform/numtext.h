@@ -1,0 +1,33 @@
+#pragma once
+// Decimal number texts as the user types and reads them: the user's locale
+// decides the decimal separator, nothing else about the syntax.
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+// A text that is not a number. Its what() is the message the user sees.
+class ConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QChar DecimalSeparator();
+
+// Optional blanks, optional sign, digits with at most one decimal separator
+// (digits may be missing on one side, not both), optional exponent, optional
+// blanks. "33." and "-96." are numbers; "1,234" (group separators), "inf",
+// "nan" and values beyond the double range are not.
+bool TryStrToFloat(const QString& text, double& value);
+
+// As TryStrToFloat, but a text that is not a number raises ConvertError
+// "'<text>' is not a valid floating point value".
+double StrToFloat(const QString& text);
+
+// Fixed-point text with the given number of decimals; halves round away from zero.
+QString FloatToFixed(double value, int decimals);
+
+// General text with up to 15 significant digits and no trailing zeros.
+QString FloatToGeneral(double value);
+
+}  // namespace platform

@@ -1,0 +1,252 @@
+#include "calculator/DConfig.h"
+#include "calculator/PicGrid.h"
+#include "calculator/yuqbd2.h"
+#include "convert/convertdegrees.h"
+#include "platform/dragdata.h"
+#include "stations/gssheet.h"
+#include "support/forms_fixture.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLocale>
+#include <QTest>
+
+namespace {
+
+const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+
+class MainWindow : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        FormsTest::SetUp();
+    }
+    QStringList Results() const
+    {
+        return {Form1->Label1->text(), Form1->Label2->text(), Form1->Label3->text(), Form1->Label5->text()};
+    }
+    QStringList Boxes() const
+    {
+        return {Form1->Edit1->text(), Form1->Edit2->text(), Form1->Edit3->text(), Form1->Edit4->text(),
+                Form1->Edit9->text(), Form1->Edit10->text()};
+    }
+    static bool Shown(QWidget* w) { return w->isVisibleTo(w->window()); }
+};
+
+TEST_F(MainWindow, StartsInGridModeWithTheHomeStation)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("YUQ Bearing/Distance    V.1.03"));
+    EXPECT_EQ(Form1->ItemIndex(), 1);
+    EXPECT_EQ(Form1->Label10->text(), "W5XYZ");
+    EXPECT_EQ(Form1->Edit1->text(), "33.01");
+    EXPECT_EQ(Form1->Edit2->text(), "-96.892");
+    EXPECT_EQ(Form1->Edit5->text(), "EM13NA");
+    EXPECT_EQ(Form1->Edit6->text(), "EM13KF");
+    EXPECT_EQ(Results(), QStringList({"", "", "", ""}));
+    EXPECT_EQ(Form1->SemiMajorAxis, 6378206.4);
+    EXPECT_EQ(Form1->SemiMinorAxis, 6356583.8);
+    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Edit5, Form1->Edit6, Form1->Button7, Form1->RadioGroup1})
+        EXPECT_TRUE(Shown(w)) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Button1, Form1->Edit1, Form1->Edit2, Form1->Edit3,
+                                                      Form1->Edit4, Form1->Edit9, Form1->Edit10, Form1->Button2,
+                                                      Form1->Button4, Form1->Button5, Form1->Button6, Form1->Label4})
+        EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
+
+    // The other four windows exist, hidden, with their captions.
+    EXPECT_FALSE(ConfigForm1->isVisible());
+    EXPECT_EQ(ConfigForm1->windowTitle(), "YUQbd");
+    EXPECT_EQ(ConvertDMS->windowTitle(), "Convert D/M/S or Decimal Degrees");
+    EXPECT_EQ(gridspreadsheet->windowTitle(), "STATION's Grid Database");
+    EXPECT_EQ(GridPic->windowTitle(), "Maidenhead Sub-Grids");
+    for (QWidget* w : std::initializer_list<QWidget*>{Form1, ConfigForm1, ConvertDMS, gridspreadsheet, GridPic})
+        EXPECT_FALSE(w->isVisible());
+
+    Form1->show();
+    EXPECT_EQ(Form1->frameGeometry().width(), 265);
+    EXPECT_EQ(Form1->ClientArea->height(), 322);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MainWindow, StartWithoutConfigFile)
+{
+    Start();
+    EXPECT_EQ(Form1->Label10->text(), "");
+    EXPECT_EQ(Form1->Edit5->text(), "");
+    EXPECT_EQ(Boxes(), QStringList({"", "", "33.", "-96.", "", ""}));
+
+    Form1->Button7->click();
+    // The empty from-locator is skipped, the to-locator decoded, then the empty latitude stops it.
+    EXPECT_EQ(Boxes(), QStringList({"", "", "33.2291666666667", "-97.125", "", ""}));
+    EXPECT_EQ(messages, QStringList({"'' is not a valid floating point value"}));
+    EXPECT_EQ(Results(), QStringList({"", "", "", ""}));
+}
+
+TEST_F(MainWindow, WorkedExamples)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    struct Case {
+        int mode;
+        const char* from;
+        const char* to;
+        QStringList boxes;
+        QStringList results;
+    };
+    const Case cases[] = {
+        {1, "EM13NA", "EM13KF",
+         {"33.0208333333333", "-96.875", "33.2291666666667", "-97.125", "EM13NA", "EM13KF"},
+         {"314.8°", "134.7° reciprocal", "32.8 km.", "20.4 miles"}},
+        {1, "EM13NA", "EM14NA",  // due north
+         {"33.0208333333333", "-96.875", "34.0208333333333", "-96.875", "EM13NA", "EM14NA"},
+         {"360.0°", "180.0° reciprocal", "110.9 km.", "68.9 miles"}},
+    };
+    for (const Case& c : cases) {
+        Form1->Edit5->setText(c.from);
+        Form1->Edit6->setText(c.to);
+        QTest::mouseClick(Form1->Button7, Qt::LeftButton);
+        EXPECT_EQ(Boxes(), c.boxes) << c.to;
+        EXPECT_EQ(Results(), c.results) << c.to;
+        EXPECT_EQ(Form1->Label8->text(), c.to);  // diagnostics of the last decoding
+        EXPECT_EQ(Form1->Label4->text(), "false");
+    }
+    EXPECT_EQ(Form1->Label6->text(), "96.875");
+    EXPECT_EQ(Form1->Label7->text(), "34.0208333333333");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(MainWindow, LatLonModeWithTheDesignedTexts)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->Label1->setText("old");
+    Form1->SetItemIndex(0);
+    EXPECT_EQ(Results(), QStringList({"", "", "", ""}));
+    EXPECT_TRUE(Shown(Form1->Button1));
+    EXPECT_FALSE(Shown(Form1->Button7));
+    EXPECT_TRUE(Shown(Form1->Edit9));
+    EXPECT_FALSE(Shown(Form1->Edit5));
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Boxes(), QStringList({"33.01", "-96.892", "33.", "-96.", "EM13NA", "EM13XA"}));
+    EXPECT_EQ(Results(), QStringList({"90.5°", "271.0° reciprocal", "83.4 km.", "51.8 miles"}));
+
+    // A bad coordinate stops before any output.
+    Form1->Edit4->setText("-96.x");
+    Form1->Edit10->setText("kept");
+    Form1->Button1->click();
+    EXPECT_EQ(messages, QStringList({"'-96.x' is not a valid floating point value"}));
+    EXPECT_EQ(Results(), QStringList({"90.5°", "271.0° reciprocal", "83.4 km.", "51.8 miles"}));
+    EXPECT_EQ(Form1->Edit10->text(), "kept");
+
+    // Antipodes: the geodesic error, results kept.
+    messages.clear();
+    for (auto [box, text] : {std::pair{Form1->Edit1, "0"}, {Form1->Edit2, "0"}, {Form1->Edit3, "0"}, {Form1->Edit4, "180"}})
+        box->setText(text);
+    Form1->Button1->click();
+    EXPECT_EQ(messages, QStringList({"Invalid floating point operation"}));
+    EXPECT_EQ(Form1->Label1->text(), "90.5°");
+
+    // Back to grid mode: labels emptied, boxes kept.
+    Form1->SetItemIndex(1);
+    EXPECT_EQ(Results(), QStringList({"", "", "", ""}));
+    EXPECT_EQ(Form1->Edit4->text(), "180");
+    EXPECT_TRUE(Shown(Form1->Edit5));
+    EXPECT_FALSE(Shown(Form1->Edit3));
+}
+
+TEST_F(MainWindow, LocatorsTheCalculatorDoesNotTake)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->Edit6->setText("EM13KF");
+    Form1->Button7Click();
+    const QStringList first = Results();
+
+    // An invalid to-locator: no message, the previous point is used again.
+    Form1->Edit6->setText("EM1");
+    Form1->Button7->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(Results(), first);
+    EXPECT_EQ(Form1->Edit6->text(), "EM1");
+
+    // A four-character locator means its centre sub-square; the box keeps its text.
+    Form1->Edit6->setText("EM14");
+    Form1->Button7->click();
+    EXPECT_EQ(Form1->Edit6->text(), "EM14");
+    EXPECT_EQ(Form1->Edit10->text(), "EM14LL");
+    EXPECT_EQ(Form1->Label8->text(), "EM14LL");
+
+    // The same locator twice is a zero-length line, not an error.
+    Form1->Edit6->setText("em13na");
+    EXPECT_EQ(Form1->Edit6->text(), "EM13NA");
+    Form1->Button7->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Results(), QStringList({"0.0°", "0.0° reciprocal", "0.0 km.", "0.0 miles"}));
+}
+
+TEST_F(MainWindow, TypedLocatorsBecomeUpperCase)
+{
+    Start();
+    Form1->show();
+    Form1->Edit6->clear();
+    QTest::keyClicks(Form1->Edit6, "em13kf");
+    EXPECT_EQ(Form1->Edit6->text(), "EM13KF");
+}
+
+TEST_F(MainWindow, MenuAndButtonShowTheOtherWindows)
+{
+    Start();
+    Form1->ConfigureQTH1->trigger();
+    EXPECT_TRUE(ConfigForm1->isVisible());
+    Form1->Convert2->trigger();
+    EXPECT_TRUE(ConvertDMS->isVisible());
+    Form1->Button8->click();
+    EXPECT_TRUE(gridspreadsheet->isVisible());
+    EXPECT_FALSE(GridPic->isVisible());
+}
+
+// Sends a drag of `source` onto `target` and drops it, as the event loop would.
+bool DragAndDrop(QWidget* source, QWidget* target)
+{
+    auto* data = new platform::DragData(source);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        delete data;
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    delete data;
+    return drop.isAccepted();
+}
+
+TEST_F(MainWindow, DropsTakeTheConverterTextOfTheTarget)
+{
+    Start();
+    ConvertDMS->Label15->setText("33.016667");
+    ConvertDMS->Label16->setText("-96.866667");
+    ConvertDMS->Edit8->setText("EM13NA");
+    Form1->Edit6->setText("AA00AA");
+
+    // Whatever edit box was dragged, each target takes its own text.
+    EXPECT_TRUE(DragAndDrop(ConvertDMS->Edit8, Form1->Edit6));
+    EXPECT_EQ(Form1->Edit6->text(), "EM13NA");
+    EXPECT_TRUE(DragAndDrop(ConvertDMS->Edit8, Form1->Edit3));
+    EXPECT_EQ(Form1->Edit3->text(), "33.016667");
+    EXPECT_TRUE(DragAndDrop(ConvertDMS->Edit8, Form1->Edit4));
+    EXPECT_EQ(Form1->Edit4->text(), "-96.866667");
+
+    // A drag whose source is not an edit box is refused and changes nothing.
+    Form1->Edit6->setText("AA00AA");
+    EXPECT_FALSE(DragAndDrop(ConvertDMS->Label15, Form1->Edit6));
+    EXPECT_EQ(Form1->Edit6->text(), "AA00AA");
+    EXPECT_TRUE(Results() == QStringList({"", "", "", ""}));  // a drop starts no calculation
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Starts the program's windows in a fresh working directory, as the program
+// would, and records every message instead of showing a modal box.
+#include "app/startup.h"
+#include "platform/messages.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        platform::SetMessagePresenter([this](platform::MessageKind, const QString& text) { messages.append(text); });
+    }
+
+    void TearDown() override
+    {
+        app::DestroyForms();
+        platform::SetMessagePresenter({});
+        QDir::setCurrent(previous_);
+    }
+
+    // Writes a file into the working directory before the windows start.
+    void WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    void Start() { app::CreateForms(); }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    QStringList messages;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};

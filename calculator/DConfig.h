@@ -1,8 +1,11 @@
 #pragma once
 // The home-station window: call sign, latitude, longitude and the home grid.
-#include <QWidget>
+// Its grid display Label2 is the program's home grid.
+#include "ui_DConfig.h"
 
-class TConfigForm1 : public QWidget {
+#include <QMainWindow>
+
+class TConfigForm1 : public QMainWindow, public Ui::TConfigForm1 {
     Q_OBJECT
 
 public:

@@ -36,6 +36,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setWindowFlags(platform::FixedToolWindowFlags());
     platform::SetUpperCase(Edit5);
     platform::SetUpperCase(Edit6);
+    // The coordinate boxes are narrow; give their text the room the inner margins would take.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4})
+        box->setTextMargins(-2, 0, -2, 0);
     for (QLineEdit* box : {Edit3, Edit4, Edit6}) {
         box->setAcceptDrops(true);
         box->installEventFilter(this);

@@ -10,11 +10,11 @@ PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench pictures screenshots clean
 
 all: build
 
@@ -42,6 +42,14 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/bench_geo
+
+# Draws resources/*.jpg, *.bmp and *.png again (they are committed).
+pictures: configure
+	cmake --build $(BUILD) --target pictures
+
+# Screenshots for the README under docs/, taken under Xvfb.
+screenshots: build
+	tools/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -13,12 +13,12 @@ PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool x11-utils \
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils \
   clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-main test-sanitize test-fuzz bench clean
+.PHONY: all deps configure build run test test-main test-sanitize test-fuzz bench pictures screenshots clean
 
 all: build
 
@@ -64,6 +64,14 @@ test-fuzz: deps
 
 bench: build
 	./$(BUILD)/bench/bench_geo
+
+# Draws resources/*.jpg, *.bmp and *.png again (they are committed).
+pictures: configure
+	cmake --build $(BUILD) --target pictures
+
+# Screenshots for the README under docs/, taken under Xvfb.
+screenshots: build
+	tools/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

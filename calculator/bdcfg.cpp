@@ -2,8 +2,10 @@
 
 #include "platform/cp1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace calculator {
 
@@ -30,6 +32,61 @@ ConfigLines ReadConfigFile(const QString& path)
         line = platform::DecodeWindows1252(bytes);
     }
     return lines;
+}
+
+namespace {
+const char* const kFieldNames[4] = {"call sign", "latitude", "longitude", "grid"};
+
+[[noreturn]] void Refuse(const QString& message) { throw ConfigWriteError(message.toStdString()); }
+
+// The character at `index` as the user would see it, a surrogate pair whole.
+QString CharacterAt(const QString& text, qsizetype index)
+{
+    if (text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
+        return text.mid(index, 2);
+    return text.mid(index, 1);
+}
+
+QByteArray EncodeField(const QString& text, int field)
+{
+    const QString name = QString::fromLatin1(kFieldNames[field]);
+    for (QChar c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            Refuse(QStringLiteral("Cannot save the %1: a line break cannot be stored in \"%2\".")
+                       .arg(name, kConfigFileName));
+    QByteArray bytes;
+    qsizetype bad = 0;
+    if (!platform::EncodeWindows1252(text, bytes, &bad))
+        Refuse(QStringLiteral("Cannot save the %1: the character \"%2\" cannot be stored in \"%3\".")
+                   .arg(name, CharacterAt(text, bad), kConfigFileName));
+    return bytes;
+}
+
+[[noreturn]] void WriteFailed(const QString& path, const QString& reason)
+{
+    Refuse(QStringLiteral("Cannot write file \"%1\". %2")
+               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
+}
+}  // namespace
+
+void WriteConfigFile(const ConfigLines& lines, const QString& path)
+{
+    QByteArray content;
+    for (int i = 0; i < 4; ++i)
+        content += EncodeField(lines[i], i) + "\r\n";
+
+    // Renaming over a read-only file would succeed and quietly undo the protection.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable())
+        WriteFailed(path, QStringLiteral("The file is read-only."));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        WriteFailed(path, file.errorString());
+    if (file.write(content) != content.size())
+        WriteFailed(path, file.errorString());
+    if (!file.commit())
+        WriteFailed(path, file.errorString());
 }
 
 }  // namespace calculator

@@ -75,16 +75,19 @@ void WriteConfigFile(const ConfigLines& lines, const QString& path)
     for (int i = 0; i < 4; ++i)
         content += EncodeField(lines[i], i) + "\r\n";
 
-    // Renaming over a read-only file would succeed and quietly undo the protection.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isWritable())
-        WriteFailed(path, QStringLiteral("The file is read-only."));
-
+    // QSaveFile also refuses to replace an existing file the user may not write.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, because a buffered QSaveFile commits a file cut short by a
+    // partial write (a full disk) as if it were complete. Written straight
+    // through, a short write shows, and the next one reports the cause.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         WriteFailed(path, file.errorString());
-    if (file.write(content) != content.size())
-        WriteFailed(path, file.errorString());
+    for (qsizetype done = 0; done < content.size();) {
+        const qint64 written = file.write(content.constData() + done, content.size() - done);
+        if (written <= 0)
+            WriteFailed(path, file.errorString());
+        done += written;
+    }
     if (!file.commit())
         WriteFailed(path, file.errorString());
 }

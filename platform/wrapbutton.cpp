@@ -16,7 +16,10 @@ void WrapButton::paintEvent(QPaintEvent*)
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Normal : QPalette::Disabled;
     painter.setPen(palette().color(group, QPalette::ButtonText));
-    painter.drawText(contents, Qt::AlignCenter | Qt::TextWordWrap, text());
+    // Lines break at blanks only: "Convert to D/M/S" must not end a line with "D/".
+    QString caption = text();
+    caption.replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+    painter.drawText(contents, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include "platform/numtext.h"
 #include "platform/uppercase.h"
 #include "platform/winsize.h"
+#include "rover/printgrid.h"
+#include "rover/rovermatrix.h"
 #include "stations/gssheet.h"
 #include "calculator/DConfig.h"
 
@@ -32,6 +34,38 @@ const QString kCaption = QStringLiteral("YUQ Bearing/Distance    V.1.03");
 constexpr int kNarrowWidth = 265;
 constexpr int kClientHeight = 322;
 constexpr double kMilesPerKm = 0.6214;
+
+// The rover matrix reaches this window only through these few doors.
+class RoverWindow final : public rover::MatrixWindow {
+public:
+    explicit RoverWindow(TForm1& form) : form_(form) {}
+
+    platform::StringGrid* MatrixGrid() override { return form_.StringGrid1; }
+    QString FromGrid() const override { return form_.Edit5->text(); }
+    void SetFromGrid(const QString& text) override { form_.Edit5->setText(text); }
+    QString ToGrid() const override { return form_.Edit6->text(); }
+    void SetToGrid(const QString& text) override { form_.Edit6->setText(text); }
+    void CalculateGridToGrid() override { form_.Button7Click(); }
+    QString AzimuthText() const override { return form_.Label1->text(); }
+    QString KilometresText() const override { return form_.Label3->text(); }
+    QString MilesText() const override { return form_.Label5->text(); }
+    bool KilometresTicked() const override { return form_.CheckBox1->isChecked(); }
+    void ShowMatrixControls(bool shown) override
+    {
+        form_.StringGrid1->setVisible(shown);
+        form_.Image2->setVisible(!shown);
+        for (QWidget* w : std::initializer_list<QWidget*>{form_.Button3, form_.Button9, form_.CheckBox1})
+            w->setVisible(shown);
+    }
+    void SetOuterWidth(int width) override { form_.SetOuterWidth(width); }
+    QString PlainCaption() const override { return kCaption; }
+    void SetCaption(const QString& caption) override { form_.setWindowTitle(caption); }
+    bool MenuChecked() const override { return form_.RoverSpreadsheet1->isChecked(); }
+    void SetMenuChecked(bool checked) override { form_.RoverSpreadsheet1->setChecked(checked); }
+
+private:
+    TForm1& form_;
+};
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -51,6 +85,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(Button7, &QPushButton::clicked, this, Guarded([this] { Button7Click(); }));
     connect(Button8, &QPushButton::clicked, this, Guarded([this] { Button8Click(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+    connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
+    connect(Button10, &QPushButton::clicked, this, Guarded([this] { Button10Click(); }));
+    // The action has already flipped its own check mark when it fires; the
+    // handler decides by the mark as it was, and sets it itself.
+    connect(RoverSpreadsheet1, &QAction::triggered, this, [this](bool checked) {
+        RoverSpreadsheet1->setChecked(!checked);
+        Guarded([this] { RoverSpreadsheet1Click(); })();
+    });
+    connect(RoverStationSpreadsheet1, &QAction::triggered, this,
+            Guarded([this] { RoverStationSpreadsheet1Click(); }));
     connect(ConfigureQTH1, &QAction::triggered, this, Guarded([this] { ConfigureQTH1Click(); }));
     connect(Convert2, &QAction::triggered, this, Guarded([this] { Convert2Click(); }));
     connect(GridtoGrid1, &QAction::triggered, this, Guarded([this] { GridtoGrid1Click(); }));
@@ -72,9 +117,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image2->setPixmap(QPixmap::fromImage(calculator::Banner()));
 
+    roverWindow_ = std::make_unique<RoverWindow>(*this);
+    rover_ = std::make_unique<rover::RoverMatrix>(*roverWindow_);
+
     setFixedHeight(menuBar()->sizeHint().height() + kClientHeight);
     FormCreate();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
@@ -209,6 +259,24 @@ void TForm1::Program1Click() { platform::ShowNotice(QString::fromUtf8(calculator
 void TForm1::Accurracy1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kAccuracyNotice)); }
 
 void TForm1::Precision1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kPrecisionNotice)); }
+
+void TForm1::RoverSpreadsheet1Click() { rover_->Toggle(); }
+
+void TForm1::Button10Click() { rover_->Hide(); }
+
+void TForm1::Button3Click() { rover_->Compute(); }
+
+bool TForm1::StringGrid1DragOver(QObject* source) { return rover::RoverMatrix::AcceptsDrag(source); }
+
+void TForm1::StringGrid1DragDrop(QObject* source, const QPoint& at) { rover_->Drop(source, at); }
+
+void TForm1::RoverStationSpreadsheet1Click()
+{
+    if (gridspreadsheet)
+        gridspreadsheet->show();
+}
+
+void TForm1::Button9Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }
 
 bool TForm1::EditDragOver(QObject* source) { return qobject_cast<QLineEdit*>(source) != nullptr; }
 

@@ -8,13 +8,21 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QDropEvent;
+
+namespace rover {
+class MatrixWindow;
+class RoverMatrix;
+}  // namespace rover
 
 class TForm1 : public QMainWindow, public Ui::TForm1 {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     void FormCreate();
     void FormDestroy();
@@ -38,6 +46,16 @@ public:
     void Program1Click();
     void Accurracy1Click();
     void Precision1Click();
+
+    // The rover matrix (rover/rovermatrix.h) and the printing of tables.
+    void RoverSpreadsheet1Click();  // show or hide the matrix
+    void Button10Click();           // "Hide Rover Sheet"
+    void Button3Click();            // "Calculate "
+    bool StringGrid1DragOver(QObject* source);
+    void StringGrid1DragDrop(QObject* source, const QPoint& at);  // at: in the grid
+    void RoverStationSpreadsheet1Click();
+    void Button9Click();            // "Print"
+    rover::RoverMatrix& Rover() { return *rover_; }
 
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
@@ -66,6 +84,8 @@ private:
     bool HandleDrop(QLineEdit* target, QEvent* event);
 
     int outerWidth_ = 0;
+    std::unique_ptr<rover::MatrixWindow> roverWindow_;
+    std::unique_ptr<rover::RoverMatrix> rover_;
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,42 @@
+#pragma once
+// Puts a string grid on paper under a title: one job, one page, text only, on
+// the default printer. Positions are the printer's own device units, so a
+// 600 dpi page has its rows a quarter inch apart.
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QPrinter;
+
+namespace platform {
+class StringGrid;
+}
+
+namespace rover {
+
+// A print job that cannot be started or finished.
+class PrintError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kNoPrinter = "There is no default printer to print on.";
+inline constexpr const char* kJobNotStarted = "The print job could not be started.";
+inline constexpr const char* kJobNotFinished = "The print job could not be finished.";
+
+// Prints grid columns 1 to the last (column 0 is left off) and every row,
+// row 0 as the header, under the title; the title also names the job.
+void PrintGrid(const platform::StringGrid* grid, const QString& title);
+
+// Where PrintGrid's page goes: the default printer unless another source is
+// installed (such as a PDF file); the page is drawn the same way for either.
+using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
+// An empty function restores the default printer.
+void SetPrinterSource(PrinterSource source);
+
+// The system's default printer; PrintError when there is none.
+std::unique_ptr<QPrinter> DefaultPrinter();
+
+}  // namespace rover

@@ -1,0 +1,167 @@
+#include "rover/rovermatrix.h"
+
+#include "convert/convertdegrees.h"
+#include "geo/runerror.h"
+#include "platform/dragdata.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+
+#include <climits>
+
+namespace rover {
+
+namespace {
+
+// The rest of the default list under the current grid in the first column.
+const char* const kDefaultLocators[] = {"EM12LL", "EM22NA", "EM15NA", "EM32NA", "EM00LL", "EM17NA"};
+
+constexpr int kFirstColWidth = 57;
+constexpr int kColWidth = 110;
+
+// Locators compare as typed apart from the letters a to z.
+QString AsciiUpper(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return upper;
+}
+
+}  // namespace
+
+RoverMatrix::RoverMatrix(MatrixWindow& window) : window_(window)
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    grid->SetColCount(kCols);
+    grid->SetRowCount(kRows);
+    grid->horizontalHeader()->setDefaultSectionSize(kColWidth);
+    grid->SetColWidths(0, kFirstColWidth);
+    for (int c = 1; c < kCols; ++c)
+        grid->SetColWidths(c, kColWidth);
+
+    // Drops land on the rows (the viewport) and on the header row alike.
+    grid->setAcceptDrops(true);
+    for (QWidget* target : {grid->viewport(), grid->horizontalHeader()->viewport()}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+}
+
+QString RoverMatrix::WideCaption() const
+{
+    return window_.PlainCaption() + QString(81, QLatin1Char(' ')) + QStringLiteral("Rover Spreadsheet");
+}
+
+void RoverMatrix::Toggle()
+{
+    if (window_.MenuChecked())
+        Hide();
+    else
+        Show();
+}
+
+void RoverMatrix::Show()
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    SavedFromGrid = window_.FromGrid();
+    SavedToGrid = window_.ToGrid();
+    window_.SetOuterWidth(kWideWidth);
+    grid->SetCells(0, 1, window_.FromGrid());
+    for (int r = 2; r <= 7; ++r)
+        grid->SetCells(0, r, QLatin1String(kDefaultLocators[r - 2]));
+    window_.SetMenuChecked(true);
+    window_.ShowMatrixControls(true);
+    window_.SetCaption(WideCaption());
+}
+
+void RoverMatrix::Hide()
+{
+    window_.SetFromGrid(SavedFromGrid);
+    window_.SetToGrid(SavedToGrid);
+    window_.SetOuterWidth(kNarrowWidth);
+    window_.ShowMatrixControls(false);
+    window_.SetMenuChecked(false);
+    window_.SetCaption(window_.PlainCaption());
+}
+
+void RoverMatrix::Compute()
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    // An error stops the loop at its cell; the view still learns of the cells written before it.
+    platform::StringGrid::UpdateScope scope(grid);
+    for (int k = 1; k <= 7; ++k)
+        grid->SetCells(k, 0, AsciiUpper(grid->Cells(0, k)));
+    for (int c = 1; c <= 7; ++c) {
+        for (int r = 1; r <= 7; ++r) {
+            const QString from = AsciiUpper(grid->Cells(0, r));
+            window_.SetFromGrid(from);
+            const QString to = grid->Cells(c, 0);
+            window_.SetToGrid(to);
+            if (from == to || from.isEmpty() || to.isEmpty()) {
+                grid->SetCells(c, r, QStringLiteral("0"));
+                continue;
+            }
+            window_.CalculateGridToGrid();
+            const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
+            grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
+        }
+    }
+}
+
+bool RoverMatrix::AcceptsDrag(QObject* source)
+{
+    return qobject_cast<platform::StringGrid*>(source) != nullptr || qobject_cast<QLineEdit*>(source) != nullptr;
+}
+
+void RoverMatrix::Drop(QObject* source, const QPoint& at)
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    int col = -1;
+    int row = -1;
+    grid->MouseToCell(at, col, row);
+    if (col < 0 || row < 0)
+        return;  // blank area beside or below the cells: nothing to write into
+
+    if (auto* table = qobject_cast<platform::StringGrid*>(source)) {
+        const int station = table->Row();
+        grid->SetCells(0, row, table->Cells(0, station));
+        grid->SetCells(1, row, table->Cells(1, station));
+        if (grid->RowCount() == INT_MAX)
+            throw geo::RunError(geo::kIntegerOverflow);
+        grid->SetRowCount(grid->RowCount() + 1);
+    } else if (qobject_cast<QLineEdit*>(source)) {
+        if (ConvertDMS)
+            grid->SetCells(0, row, ConvertDMS->Edit8->text());
+    }
+}
+
+bool RoverMatrix::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+
+    auto* drop = static_cast<QDropEvent*>(event);
+    QObject* source = platform::DragSource(drop);
+    if (!source)
+        source = drop->source();
+    if (!AcceptsDrag(source)) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        auto* target = static_cast<QWidget*>(watched);
+        const QPoint at = target->mapTo(window_.MatrixGrid(), drop->position().toPoint());
+        platform::Guarded([this, source, at] { Drop(source, at); })();
+    }
+    // The grid's own drop handling would take the drag as a text or item drop.
+    return true;
+}
+
+}  // namespace rover

@@ -1,0 +1,88 @@
+#pragma once
+// The rover FROM/TO matrix inside the calculator window: up to seven locators
+// down the first column, copied across the header row, every cell the
+// distance and azimuth from its row's locator to its column's. It computes
+// nothing itself; each cell comes from the window's grid-to-grid calculation.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+namespace platform {
+class StringGrid;
+}
+
+namespace rover {
+
+// What the matrix needs of the window it lives in.
+class MatrixWindow {
+public:
+    virtual ~MatrixWindow() = default;
+
+    virtual platform::StringGrid* MatrixGrid() = 0;
+
+    // The calculator's from-grid and to-grid boxes.
+    virtual QString FromGrid() const = 0;
+    virtual void SetFromGrid(const QString& text) = 0;
+    virtual QString ToGrid() const = 0;
+    virtual void SetToGrid(const QString& text) = 0;
+
+    // Runs the grid-to-grid calculation as a click would; its errors propagate.
+    virtual void CalculateGridToGrid() = 0;
+    // The result texts of the last calculation.
+    virtual QString AzimuthText() const = 0;
+    virtual QString KilometresText() const = 0;
+    virtual QString MilesText() const = 0;
+    // The matrix's "kilometers" box.
+    virtual bool KilometresTicked() const = 0;
+
+    // The wide layout: the matrix and its buttons shown and the banner hidden,
+    // or the other way round.
+    virtual void ShowMatrixControls(bool shown) = 0;
+    virtual void SetOuterWidth(int width) = 0;
+    // The window's own caption, and the caption to show.
+    virtual QString PlainCaption() const = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    // The check mark of the menu item that shows and hides the matrix.
+    virtual bool MenuChecked() const = 0;
+    virtual void SetMenuChecked(bool checked) = 0;
+};
+
+class RoverMatrix : public QObject {
+public:
+    // Sets up the window's grid (counts, widths, drops) for the matrix.
+    explicit RoverMatrix(MatrixWindow& window);
+
+    static constexpr int kRows = 8;
+    static constexpr int kCols = 8;
+    static constexpr int kWideWidth = 870;
+    static constexpr int kNarrowWidth = 265;
+
+    // The menu item: Show when it has no check mark, else Hide.
+    void Toggle();
+    void Show();
+    void Hide();
+    // Fills the header row and the 7 x 7 block, column by column.
+    void Compute();
+
+    // A drag is welcome when it comes from a string grid or an edit box.
+    static bool AcceptsDrag(QObject* source);
+    // A drop at `at` (grid coordinates) writes the first column of the row
+    // under it; where no cell lies nothing changes.
+    void Drop(QObject* source, const QPoint& at);
+
+    // The calculator's locator boxes as they were when the matrix was shown.
+    QString SavedFromGrid;
+    QString SavedToGrid;
+
+    // The caption while the matrix is shown: the plain one, 81 blanks and
+    // "Rover Spreadsheet" (128 characters with the calculator's caption).
+    QString WideCaption() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MatrixWindow& window_;
+};
+
+}  // namespace rover

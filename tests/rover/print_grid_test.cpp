@@ -1,0 +1,252 @@
+#include "calculator/yuqbd2.h"
+#include "pdfpage.h"
+#include "platform/stringgrid.h"
+#include "rover/printgrid.h"
+#include "support/forms_fixture.h"
+
+#include <QLocale>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace {
+
+// No test here may reach a real printer: the CUPS client is pointed at a
+// server that does not exist, so "the default printer" is none at all.
+const bool kNoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/bdyuq-tests/cups.sock");
+
+const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+constexpr int kDpi = 600;
+constexpr double kTolerance = 0.1;             // points
+constexpr double kLineHeightPerPoint = 1.107;  // Liberation Serif, ascent + descent
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setResolution(kDpi);
+    return printer;
+}
+
+// Device units of the printer to points on the PDF page.
+struct Sheet {
+    double left = 0, top = 0, scale = 72.0 / kDpi;
+    double X(double x) const { return left + x * scale; }
+    double Y(double y) const { return top + y * scale; }
+};
+
+Sheet SheetOf(QPrinter& printer)
+{
+    const QRectF paint = printer.pageRect(QPrinter::Point);
+    return {paint.left(), paint.top(), 72.0 / printer.resolution()};
+}
+
+bool Near(double a, double b) { return std::abs(a - b) <= kTolerance; }
+
+// The words of one line that start at (x, y), up to the bound, joined by blanks;
+// a note of what is there instead when no word starts at that point.
+QString TextAt(const PdfPage& page, double x, double y, double bound)
+{
+    std::vector<const PdfWord*> line;
+    bool start = false;
+    for (const PdfWord& w : page.words)
+        if (Near(w.yMin, y) && w.xMin > x - kTolerance && w.xMin < bound - kTolerance) {
+            line.push_back(&w);
+            start = start || Near(w.xMin, x);
+        }
+    if (!start)
+        return QStringLiteral("<no word at %1,%2>").arg(x).arg(y);
+    std::sort(line.begin(), line.end(), [](const PdfWord* a, const PdfWord* b) { return a->xMin < b->xMin; });
+    QStringList texts;
+    for (const PdfWord* w : line)
+        texts << w->text;
+    return texts.join(' ');
+}
+
+// Checks the page against the layout: the title at (0, 100), then for every
+// grid column but the first, each cell's text 50 units into its column, the
+// header at y = 350 and row r at 350 + 150 r; and nothing else on the page.
+void ExpectLayout(const PdfPage& page, const Sheet& sheet, const platform::StringGrid& grid, const QString& title)
+{
+    int words = 0;
+    EXPECT_EQ(TextAt(page, sheet.X(0), sheet.Y(100), 1e9), title);
+    words += int(title.split(' ', Qt::SkipEmptyParts).size());
+
+    double left = 0;
+    for (int c = 1; c < grid.ColCount(); ++c) {
+        const double right = left + 5.0 * grid.ColWidths(c);
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            const QString text = grid.Cells(c, r).simplified();
+            if (text.isEmpty())
+                continue;
+            EXPECT_EQ(TextAt(page, sheet.X(left + 50), sheet.Y(350 + 150 * r), sheet.X(right + 50)), text)
+                << "cell " << c << "," << r;
+            words += int(text.split(' ').size());
+        }
+        left = right;
+    }
+    EXPECT_EQ(int(page.words.size()), words) << "words on the page";
+}
+
+class PrintGridTest : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        FormsTest::SetUp();
+        pdf_ = Path("page.pdf");
+        rover::SetPrinterSource([this] { return PdfPrinter(pdf_); });
+        sheet_ = SheetOf(*PdfPrinter(pdf_));
+    }
+    void TearDown() override
+    {
+        rover::SetPrinterSource({});
+        FormsTest::TearDown();
+    }
+
+    PdfDocument Printed() const { return ReadPdf(pdf_); }
+
+    // A grid of texts by row, with the given column widths.
+    static void Fill(platform::StringGrid& grid, const std::vector<int>& widths, const std::vector<QStringList>& rows)
+    {
+        grid.SetColCount(int(widths.size()));
+        grid.SetRowCount(int(rows.size()));
+        for (int c = 0; c < int(widths.size()); ++c)
+            grid.SetColWidths(c, widths[std::size_t(c)]);
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < int(widths.size()); ++c)
+                grid.SetCells(c, r, rows[std::size_t(r)][c]);
+    }
+
+    QString pdf_;
+    Sheet sheet_;
+};
+
+TEST_F(PrintGridTest, PrintButtonPutsTheRoverMatrixOnOnePage)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->RoverSpreadsheet1Click();
+    Form1->Button3Click();
+    Form1->Button9->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    const PdfDocument doc = Printed();
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.title, "Print Grid");
+    const PdfPage& page = doc.pages[0];
+    ExpectLayout(page, sheet_, *Form1->StringGrid1, "Print Grid");
+
+    // The places of the layout's own example: columns 550 units apart.
+    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350), sheet_.X(600)), "EM13NA");
+    EXPECT_EQ(TextAt(page, sheet_.X(3350), sheet_.Y(1400), 1e9), "0");  // row 7, column 7
+    EXPECT_EQ(TextAt(page, sheet_.X(600), sheet_.Y(500), sheet_.X(1150)), "38.6 miles 194.6°");
+
+    // Title 12 points, cells 7 points, all in Liberation Serif (for "Times New Roman").
+    for (const PdfWord& w : page.words) {
+        const double size = w.text == "Print" || w.text == "Grid" ? 12 : 7;
+        EXPECT_NEAR(w.yMax - w.yMin, size * kLineHeightPerPoint, 0.2) << w.text.toStdString();
+    }
+    EXPECT_TRUE(doc.fonts.contains("LiberationSerif-Bold")) << doc.fonts.join(',').toStdString();
+    EXPECT_TRUE(doc.fonts.contains("LiberationSerif")) << doc.fonts.join(',').toStdString();
+}
+
+TEST_F(PrintGridTest, ColumnsFollowTheScreenWidthsAndEmptyCellsKeepTheirRows)
+{
+    Start();
+    platform::StringGrid grid;
+    // Column 2 is 10 pixels wider than column 1: 50 more units on paper.
+    Fill(grid, {30, 110, 120, 60},
+         {{"zero", "H1", "H2", "H3"},
+          {"a0", "a1", "", "a3"},
+          {"b0", "", "b2", ""},
+          {"", "", "", ""},
+          {"d0", "d1", "d2 two", "d3"}});
+    rover::PrintGrid(&grid, "Stations");
+
+    const PdfDocument doc = Printed();
+    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+    EXPECT_EQ(doc.title, "Stations");
+    const PdfPage& page = doc.pages[0];
+    ExpectLayout(page, sheet_, grid, "Stations");
+    EXPECT_EQ(TextAt(page, sheet_.X(1150 + 50), sheet_.Y(350), 1e9), "H3");
+    EXPECT_EQ(TextAt(page, sheet_.X(550 + 50), sheet_.Y(350 + 4 * 150), sheet_.X(1200)), "d2 two");
+    for (const PdfWord& w : page.words)
+        EXPECT_FALSE(w.text.endsWith('0')) << "column 0 printed: " << w.text.toStdString();
+}
+
+TEST_F(PrintGridTest, AGridOfOneColumnOrOneRow)
+{
+    Start();
+    struct Case {
+        std::vector<int> widths;
+        std::vector<QStringList> rows;
+        int words;
+    };
+    const Case cases[] = {
+        {{64}, {{"only"}, {"column"}, {"zero"}}, 2},          // the title alone
+        {{64, 64, 64}, {{"x", "head1", "head2"}}, 2 + 2},     // title and header line
+    };
+    for (const Case& k : cases) {
+        platform::StringGrid grid;
+        Fill(grid, k.widths, k.rows);
+        rover::PrintGrid(&grid, "Print Grid");
+        const PdfDocument doc = Printed();
+        ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+        ExpectLayout(doc.pages[0], sheet_, grid, "Print Grid");
+        EXPECT_EQ(int(doc.pages[0].words.size()), k.words);
+    }
+}
+
+TEST_F(PrintGridTest, LongTextIsCutThirtyUnitsShortOfTheColumnEdge)
+{
+    Start();
+    platform::StringGrid grid;
+    // Column 1 is 40 pixels: 200 units, its text clipped at 170; column 2 starts its text at 250.
+    Fill(grid, {64, 40, 110}, {{"", "", ""}, {"", "WWWWWWWWWWWWWWWWWWWW", ""}});
+    rover::PrintGrid(&grid, "Print Grid");
+
+    // The text itself is all in the file ...
+    const PdfDocument doc = Printed();
+    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+    EXPECT_EQ(TextAt(doc.pages[0], sheet_.X(50), sheet_.Y(500), 1e9), "WWWWWWWWWWWWWWWWWWWW");
+
+    // ... but on the page it stops at the clip edge.
+    constexpr int kRenderDpi = 150;
+    const GreyImage image = RenderPdf(pdf_, kRenderDpi);
+    ASSERT_GT(image.width, 0) << "pdftoppm gave no image";
+    const double px = kRenderDpi / 72.0;
+    auto ink = [&](double x0, double x1) {  // device units along row 1
+        int dark = 0;
+        for (int y = int(sheet_.Y(460) * px); y < int(sheet_.Y(590) * px); ++y)
+            for (int x = int(sheet_.X(x0) * px); x < int(sheet_.X(x1) * px); ++x)
+                dark += image.At(x, y) < 128;
+        return dark;
+    };
+    EXPECT_GT(ink(50, 165), 50);
+    EXPECT_EQ(ink(175, 1000), 0);
+}
+
+TEST_F(PrintGridTest, WithoutAPrinterTheErrorBoxSaysSoAndNothingIsPrinted)
+{
+    Start();
+    rover::SetPrinterSource({});  // the default printer, and there is none
+    Form1->RoverSpreadsheet1Click();
+    const platform::StringTable before = Form1->StringGrid1->Table();
+    Form1->Button9->click();
+    EXPECT_EQ(messages, QStringList({rover::kNoPrinter}));
+    EXPECT_FALSE(QFile::exists(pdf_));
+    EXPECT_EQ(Form1->StringGrid1->Table().cells, before.cells);
+}
+
+TEST_F(PrintGridTest, AJobThatCannotStartIsAnError)
+{
+    Start();
+    rover::SetPrinterSource([this] { return PdfPrinter(Path("no-such-folder/page.pdf")); });
+    Form1->Button9->click();
+    EXPECT_EQ(messages, QStringList({rover::kJobNotStarted}));
+}
+
+}  // namespace

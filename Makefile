@@ -14,6 +14,7 @@ PACKAGES := cmake make g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
   xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils \
+  poppler-utils cups cups-client \
   clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -1,13 +1,12 @@
 #include "calculator/yuqbd2.h"
 #include "pdfpage.h"
+#include "printedlayout.h"
 #include "platform/stringgrid.h"
 #include "rover/printgrid.h"
 #include "support/forms_fixture.h"
 
 #include <QLocale>
 #include <QPrinter>
-
-#include <cmath>
 
 namespace {
 
@@ -17,8 +16,6 @@ const bool kNoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/bdyuq-tests/cup
 
 const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 constexpr int kDpi = 600;
-constexpr double kTolerance = 0.1;             // points
-constexpr double kLineHeightPerPoint = 1.107;  // Liberation Serif, ascent + descent
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
 {
@@ -27,66 +24,6 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
     printer->setOutputFileName(path);
     printer->setResolution(kDpi);
     return printer;
-}
-
-// Device units of the printer to points on the PDF page.
-struct Sheet {
-    double left = 0, top = 0, scale = 72.0 / kDpi;
-    double X(double x) const { return left + x * scale; }
-    double Y(double y) const { return top + y * scale; }
-};
-
-Sheet SheetOf(QPrinter& printer)
-{
-    const QRectF paint = printer.pageRect(QPrinter::Point);
-    return {paint.left(), paint.top(), 72.0 / printer.resolution()};
-}
-
-bool Near(double a, double b) { return std::abs(a - b) <= kTolerance; }
-
-// The words of one line that start at (x, y), up to the bound, joined by blanks;
-// a note of what is there instead when no word starts at that point.
-QString TextAt(const PdfPage& page, double x, double y, double bound)
-{
-    std::vector<const PdfWord*> line;
-    bool start = false;
-    for (const PdfWord& w : page.words)
-        if (Near(w.yMin, y) && w.xMin > x - kTolerance && w.xMin < bound - kTolerance) {
-            line.push_back(&w);
-            start = start || Near(w.xMin, x);
-        }
-    if (!start)
-        return QStringLiteral("<no word at %1,%2>").arg(x).arg(y);
-    std::sort(line.begin(), line.end(), [](const PdfWord* a, const PdfWord* b) { return a->xMin < b->xMin; });
-    QStringList texts;
-    for (const PdfWord* w : line)
-        texts << w->text;
-    return texts.join(' ');
-}
-
-// Checks the page against the layout: the title at (0, 100), then for every
-// grid column but the first, each cell's text 50 units into its column, the
-// header at y = 350 and row r at 350 + 150 r; and nothing else on the page.
-void ExpectLayout(const PdfPage& page, const Sheet& sheet, const platform::StringGrid& grid, const QString& title)
-{
-    int words = 0;
-    EXPECT_EQ(TextAt(page, sheet.X(0), sheet.Y(100), 1e9), title);
-    words += int(title.split(' ', Qt::SkipEmptyParts).size());
-
-    double left = 0;
-    for (int c = 1; c < grid.ColCount(); ++c) {
-        const double right = left + 5.0 * grid.ColWidths(c);
-        for (int r = 0; r < grid.RowCount(); ++r) {
-            const QString text = grid.Cells(c, r).simplified();
-            if (text.isEmpty())
-                continue;
-            EXPECT_EQ(TextAt(page, sheet.X(left + 50), sheet.Y(350 + 150 * r), sheet.X(right + 50)), text)
-                << "cell " << c << "," << r;
-            words += int(text.split(' ').size());
-        }
-        left = right;
-    }
-    EXPECT_EQ(int(page.words.size()), words) << "words on the page";
 }
 
 class PrintGridTest : public FormsTest {

@@ -137,6 +137,31 @@ TEST_F(PrintGridTest, AGridOfOneColumnOrOneRow)
     }
 }
 
+TEST_F(PrintGridTest, ALongTableIsCutAtTheFootOfItsOnePage)
+{
+    Start();
+    platform::StringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(400);
+    for (int r = 0; r < 400; ++r)
+        grid.SetCells(1, r, QStringLiteral("r%1").arg(r));
+    rover::PrintGrid(&grid, "Print Grid");
+
+    const PdfDocument doc = Printed();
+    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+    const PdfPage& page = doc.pages[0];
+    // The last row whose text lies wholly inside the printable area is printed
+    // at its place; nothing at all comes from rows below the page.
+    const int height = PdfPrinter(pdf_)->height();  // device units
+    const int lastWhole = (height - 350 - 70) / 150;
+    ASSERT_GT(lastWhole, 30);
+    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350 + 150 * lastWhole), 1e9), QStringLiteral("r%1").arg(lastWhole));
+    for (const PdfWord& w : page.words) {
+        EXPECT_LT(w.yMin, page.height) << w.text.toStdString();
+        EXPECT_LT(w.text.mid(1).toInt(), lastWhole + 2) << w.text.toStdString();
+    }
+}
+
 TEST_F(PrintGridTest, LongTextIsCutThirtyUnitsShortOfTheColumnEdge)
 {
     Start();

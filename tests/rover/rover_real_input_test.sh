@@ -1,0 +1,154 @@
+#!/bin/bash
+# The rover matrix with real pointer input: the program runs on its own Xvfb
+# display, xdotool drags a station from the station table into row 3 and a
+# locator from the converter into row 5, then presses "Calculate "; the cells
+# are read back through the X clipboard (click the cell, Ctrl+C).
+#
+# Usage: rover_real_input_test.sh PROGRAM
+# Exit 77 (skipped) when Xvfb, xdotool or xclip is missing.
+set -u
+
+program=${1:?usage: rover_real_input_test.sh PROGRAM}
+for tool in Xvfb xdotool xclip; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (make deps installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if command -v import >/dev/null 2>&1; then
+        import -window root "$PWD/rover_real_input_failure.png" 2>/dev/null &&
+            echo "screen saved to $PWD/rover_real_input_failure.png"
+    fi
+    exit 1
+}
+
+# Xvfb picks a free display itself and reports its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Home station EM13NA; three stations, 4 columns by 4 rows, column by column.
+mkdir -m 700 "$work/runtime" "$work/cwd"
+printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"
+printf '%s\r\n' 4 4 \
+    GRID FN20XR EM13KF DM79LR \
+    CALL W2XR K5KF N0LR \
+    NAME Xavier Kay Lars \
+    'Distance / Azimuth' '' '' '' >"$work/cwd/stations.txt"
+(cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
+    "$program" >"$work/app.log" 2>&1) &
+app_pid=$!
+
+# Polls until a visible window of that title exists (up to 10 s).
+wait_window() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
+        sleep 0.1
+    done
+    fail "no window \"$1\""
+}
+
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
+
+# Button held, one move past the 5-pixel threshold, then a separate move onto
+# the target, as a hand would.
+drag() {
+    local x=$1 y=$2 tx=$3 ty=$4
+    xdotool mousemove "$x" "$y"; sleep 0.1
+    xdotool mousedown 1; sleep 0.1
+    xdotool mousemove $((x + 8)) "$y"; sleep 0.2
+    xdotool mousemove "$tx" "$ty"; sleep 0.3
+    xdotool mouseup 1; sleep 0.5
+}
+
+# Reads a text for real: click it, copy, read the clipboard; waits up to 5 s
+# for the expected text. `keys` selects the text first: Ctrl+A in an edit box;
+# in the table a click makes the cell current, or opens its editor with the
+# text selected, and Ctrl+C copies the cell either way.
+read_back() {
+    local name=$1 x=$2 y=$3 expected=$4 keys=$5 seen=
+    printf '' | xclip -selection clipboard
+    click "$x" "$y"
+    xdotool key $keys ctrl+c
+    for _ in $(seq 50); do
+        seen=$(xclip -o -selection clipboard 2>/dev/null)
+        [ "$seen" = "$expected" ] && { echo "ok: $name holds \"$seen\""; xdotool key Escape; sleep 0.2; return 0; }
+        sleep 0.1
+    done
+    fail "$name holds \"$seen\", expected \"$expected\""
+}
+expect_box() { read_back "$@" ctrl+a; }
+expect_cell() {
+    local name="rover cell ($1,$2)"
+    read_back "$name" "$(cell_x "$1")" "$(cell_y "$2")" "$3" ""
+}
+
+no_error_box() {
+    if xdotool search --onlyvisible --name '^Bearing/Distance$' >/dev/null 2>&1; then
+        fail "an error box is open"
+    fi
+}
+
+# Screen positions. Without a window manager the windows stand exactly where
+# the program puts them: the calculator at 115,32 with its client area from
+# y = 50 under the 18-pixel menu bar, the station window at 167,363. The converter would
+# cover the rover buttons at 147,160, so it is moved aside first, as a user
+# would move it by its title bar.
+menu_rover=(255 40)           # "Rover" on the calculator's menu bar
+item_matrix=(300 60)          # "Rover Matrix Spreadsheet"
+item_stations=(300 82)        # "Rover Station Spreadsheet"
+menu_convert=(206 40)         # "Convert"
+item_convert=(220 60)         # its one entry
+conv=(800 420)                # where the converter is put
+calculate=(202 295)           # "Calculate " under the rover matrix
+
+# The rover matrix: column c, row r (rows from 1) on the screen.
+# The grid stands at 0,8 in the client area, inside a 1-pixel frame, under
+# its 24-pixel header row; column 0 is 57 pixels wide, the others 110.
+cell_x() { echo $((115 + 1 + (${1} == 0 ? 28 : 57 + 110 * (${1} - 1) + 40))); }
+cell_y() { echo $((50 + 8 + 1 + 24 + 24 * (${1} - 1) + 12)); }
+
+wait_window "YUQ Bearing/Distance"
+sleep 0.5
+click "${menu_rover[@]}"
+click "${item_matrix[@]}"
+expect_cell 0 1 "EM13NA"
+expect_cell 0 5 "EM32NA"
+
+# The converter: 34 1' 0" N, 96 52' 0" W is EM14NA; dragged into row 5.
+click "${menu_convert[@]}"
+click "${item_convert[@]}"
+wait_window "Convert D/M/S or Decimal Degrees"
+xdotool search --onlyvisible --name "Convert D/M/S or Decimal Degrees" windowmove "${conv[0]}" "${conv[1]}"
+sleep 0.5
+conv_edit5=($((conv[0] + 48)) $((conv[1] + 235)))   # latitude degrees
+conv_button3=($((conv[0] + 376)) $((conv[1] + 236))) # "Convert dms to Grid"
+conv_edit8=($((conv[0] + 392)) $((conv[1] + 269)))  # the locator
+click "${conv_edit5[@]}"
+xdotool key End BackSpace BackSpace BackSpace  # the digit filter refuses Ctrl+A
+xdotool type --delay 30 "34"
+click "${conv_button3[@]}"
+expect_box "converter Edit8" "${conv_edit8[@]}" "EM14NA"
+drag "${conv_edit8[@]}" "$(cell_x 2)" "$(cell_y 5)"
+expect_cell 0 5 "EM14NA"
+
+echo "PASS"

@@ -10,7 +10,8 @@ PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils \
+  python3-xlrd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

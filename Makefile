@@ -2,6 +2,9 @@
 #   make run    install what is missing, build, start the program
 #   make test   install what is missing, build, run every test
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
@@ -10,12 +13,12 @@ PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool x11-utils \
-  python3-xlrd
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils \
+  clang libclang-rt-14-dev python3-xlrd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-main test-sanitize test-fuzz bench pictures screenshots clean
 
 all: build
 
@@ -38,11 +41,37 @@ build: configure
 run: build
 	cd "$(CURDIR)" && ./$(BUILD)/app/bdyuq
 
-test: build
+# Every test: the suite, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS.
+test: test-main test-sanitize test-fuzz
+
+test-main: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBDYUQ_SANITIZE=ON -DBDYUQ_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBDYUQ_FUZZ=ON -DBDYUQ_TESTS=OFF -DBDYUQ_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	./$(BUILD)/bench/bench_geo
 
+# Draws resources/*.jpg, *.bmp and *.png again (they are committed).
+pictures: configure
+	cmake --build $(BUILD) --target pictures
+
+# Screenshots for the README under docs/, taken under Xvfb.
+screenshots: build
+	tools/screenshots.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -2,6 +2,7 @@
 
 #include "calculator/DConfig.h"
 #include "calculator/PicGrid.h"
+#include "calculator/pictures.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
 #include "stations/gssheet.h"
@@ -16,6 +17,9 @@ void SetUpApplication(QApplication& application)
     // The title "Bearing/Distance" captions every message box (platform::ApplicationTitle);
     // the application name stays free of slashes, since Qt builds temporary paths from it.
     application.setApplicationName(QStringLiteral("bdyuq"));
+    // The desktop entry's icon; window managers also show it on every window.
+    application.setWindowIcon(calculator::ProgramIcon());
+    application.setDesktopFileName(QStringLiteral("bdyuq"));
     // The windows are laid out for "MS Sans Serif"; Liberation Sans has close metrics.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});

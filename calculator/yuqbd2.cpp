@@ -1,6 +1,9 @@
 #include "calculator/yuqbd2.h"
 
+#include "calculator/PicGrid.h"
 #include "calculator/bdcfg.h"
+#include "calculator/helptexts.h"
+#include "calculator/pictures.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
 #include "platform/dragdata.h"
@@ -15,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QPixmap>
 
 using platform::FloatToFixed;
 using platform::FloatToGeneral;
@@ -49,11 +53,24 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Button8, &QPushButton::clicked, this, Guarded([this] { Button8Click(); }));
     connect(ConfigureQTH1, &QAction::triggered, this, Guarded([this] { ConfigureQTH1Click(); }));
     connect(Convert2, &QAction::triggered, this, Guarded([this] { Convert2Click(); }));
+    connect(GridtoGrid1, &QAction::triggered, this, Guarded([this] { GridtoGrid1Click(); }));
+    connect(LatLong1, &QAction::triggered, this, Guarded([this] { LatLong1Click(); }));
+    connect(MagneticVariation1, &QAction::triggered, this, Guarded([this] { MagneticVariation1Click(); }));
+    connect(Spreadsheet1, &QAction::triggered, this, Guarded([this] { Spreadsheet1Click(); }));
+    connect(RoverStationSS1, &QAction::triggered, this, Guarded([this] { RoverStationSS1Click(); }));
+    connect(SubGrids1, &QAction::triggered, this, Guarded([this] { SubGrids1Click(); }));
+    connect(Program1, &QAction::triggered, this, Guarded([this] { Program1Click(); }));
+    connect(Accurracy1, &QAction::triggered, this, Guarded([this] { Accurracy1Click(); }));
+    connect(Precision1, &QAction::triggered, this, Guarded([this] { Precision1Click(); }));
     for (QRadioButton* item : {RadioGroup1Item0, RadioGroup1Item1})
         connect(item, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 Guarded([this] { RadioGroup1Click(); })();
         });
+
+    // The banner at its natural size from the top left; the label is one pixel narrower.
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->setPixmap(QPixmap::fromImage(calculator::Banner()));
 
     setFixedHeight(menuBar()->sizeHint().height() + kClientHeight);
     FormCreate();
@@ -170,6 +187,28 @@ void TForm1::Convert2Click()
     if (ConvertDMS)
         ConvertDMS->show();
 }
+
+void TForm1::GridtoGrid1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kGridToGridHelp)); }
+
+void TForm1::LatLong1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kLatLongHelp)); }
+
+void TForm1::MagneticVariation1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kMagneticVariationHelp)); }
+
+void TForm1::Spreadsheet1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kRoverMatrixHelp)); }
+
+void TForm1::RoverStationSS1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kRoverStationHelp)); }
+
+void TForm1::SubGrids1Click()
+{
+    if (GridPic)
+        GridPic->show();
+}
+
+void TForm1::Program1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kAboutText)); }
+
+void TForm1::Accurracy1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kAccuracyNotice)); }
+
+void TForm1::Precision1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kPrecisionNotice)); }
 
 bool TForm1::EditDragOver(QObject* source) { return qobject_cast<QLineEdit*>(source) != nullptr; }
 

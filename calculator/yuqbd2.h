@@ -1,6 +1,8 @@
 #pragma once
 // The calculator window and the program's calculation service: other windows
 // write two locators into Edit5/Edit6, run Button7Click and read the labels.
+// Image2 holds the banner; the rover matrix covers its place, so it hides and
+// shows it with Image2->setVisible().
 #include "geo/geodesy.h"
 #include "ui_yuqbd2.h"
 
@@ -25,6 +27,17 @@ public:
     void Button8Click();
     void ConfigureQTH1Click();
     void Convert2Click();
+
+    // "Help" and "About": notices, and the sub-grid window.
+    void GridtoGrid1Click();
+    void LatLong1Click();
+    void MagneticVariation1Click();
+    void Spreadsheet1Click();
+    void RoverStationSS1Click();
+    void SubGrids1Click();
+    void Program1Click();
+    void Accurracy1Click();
+    void Precision1Click();
 
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.

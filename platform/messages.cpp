@@ -16,6 +16,8 @@ void ShowBox(MessageKind kind, const QString& text)
 {
     QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    // Texts are shown as they are: a typed "<b>" in an error stays visible, double blanks stay double.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLocale>
 #include <QTest>
 
@@ -185,6 +187,30 @@ TEST_F(MainWindow, LocatorsTheCalculatorDoesNotTake)
     Form1->Button7->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_EQ(Results(), QStringList({"0.0°", "0.0° reciprocal", "0.0 km.", "0.0 miles"}));
+}
+
+TEST_F(MainWindow, ErrorsReachTheUserInOneModalBox)
+{
+    Start();
+    Form1->Edit5->setText("EM13NA");
+    Form1->Edit6->setText("EM1");  // invalid, so Edit3 keeps its text and the calculation stops on it
+    Form1->Edit3->setText("x");
+    platform::SetMessagePresenter({});
+    QString title, text;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(Form1->Button7, Qt::LeftButton);  // returns once the box is closed
+    poll.stop();
+    EXPECT_EQ(title, "Bearing/Distance");
+    EXPECT_EQ(text, "'x' is not a valid floating point value");
 }
 
 TEST_F(MainWindow, TypedLocatorsBecomeUpperCase)

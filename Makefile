@@ -64,6 +64,7 @@ test-fuzz: deps
 
 bench: build
 	./$(BUILD)/bench/bench_geo
+	./$(BUILD)/bench/bench_stations
 
 # Draws resources/*.jpg, *.bmp and *.png again (they are committed).
 pictures: configure

@@ -177,23 +177,37 @@ StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int f
     return table;
 }
 
-QByteArray StationFileBytes(const StringGrid& table)
+namespace {
+
+template <class Table>
+QByteArray StationBytes(const Table& table, int cols, int rows)
 {
-    const int cols = table.ColCount();
-    const int rows = table.RowCount();
     qsizetype size = 32;
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r)
-            size += table.Cells(c, r).size() + 2;
+            size += table(c, r).size() + 2;
     QByteArray out;
     out.reserve(size);
     out += QByteArray::number(cols) + "\r\n" + QByteArray::number(rows) + "\r\n";
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
-            AppendCell(out, table.Cells(c, r), c, r, false);
+            AppendCell(out, table(c, r), c, r, false);
             out += "\r\n";
         }
     return out;
+}
+
+}  // namespace
+
+QByteArray StationFileBytes(const StringGrid& table)
+{
+    return StationBytes([&table](int c, int r) -> const QString& { return table.Cells(c, r); }, table.ColCount(),
+                        table.RowCount());
+}
+
+QByteArray StationFileBytes(const StringTable& table)
+{
+    return StationBytes([&table](int c, int r) -> const QString& { return table.At(c, r); }, table.cols, table.rows);
 }
 
 void ReadStationFile(StringGrid& table, const QString& name)

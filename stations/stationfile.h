@@ -25,6 +25,7 @@ platform::StringTable ParseStationFile(const QByteArray& bytes, const QString& n
 // The station file of a table. A cell that Windows-1252 cannot hold, or that
 // holds a line break, is refused with a message naming it.
 QByteArray StationFileBytes(const platform::StringGrid& table);
+QByteArray StationFileBytes(const platform::StringTable& table);
 
 void ReadStationFile(platform::StringGrid& table, const QString& name);
 // Takes `rowCount` rows whatever the file's row count says.

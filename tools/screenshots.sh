@@ -84,6 +84,7 @@ Distance / Azimuth
 
 
 
+
 6 Mtrs
 yes
 

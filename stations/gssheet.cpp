@@ -67,6 +67,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
+    move(167, 363);
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     StringGrid1->SetColWidths(3, 136);
     platform::SetUpperCase(Edit4);

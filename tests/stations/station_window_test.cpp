@@ -11,6 +11,7 @@
 
 #include <QDrag>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +133,9 @@ TEST_F(StationWindow, StartLoadsTheStationFileAndShowsTheFirstStation)
     Tgridspreadsheet* w = gridspreadsheet;
     EXPECT_EQ(w->windowTitle(), "STATION's Grid Database");
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(167, 363));
+    EXPECT_EQ(w->width(), 608);
+    EXPECT_EQ(w->height() - w->menuBar()->sizeHint().height(), 420);  // the client area under the menu
     EXPECT_EQ(Table().ColCount(), 14);
     EXPECT_EQ(Table().RowCount(), 6);
     EXPECT_EQ(Table().FixedRows(), 1);

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -473,6 +476,37 @@ TEST_F(StationFiles, WriteFailuresLeaveTheOldFile)
     // Nothing is left behind: no temporary files beside the targets.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList({"fifo", "folder", "plain"}));
+}
+
+// A write that fails part-way (here the file size limit; a full disk alike)
+// leaves the old file whole and no temporary file behind.
+TEST_F(StationFiles, WriteFailingPartWayKeepsTheOldFile)
+{
+    const QByteArray old(4000, 'o');
+    for (const QString name : {QStringLiteral("stations.txt"), QStringLiteral("stations.xls")})
+        Write(name, old);
+    StringGrid grid;
+    grid.SetColCount(14);
+    grid.SetRowCount(200);
+    for (int r = 0; r < 200; ++r)
+        grid.SetCells(1, r, QStringLiteral("CALL%1").arg(r));
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string station = ErrorOf([&] { WriteStationFile(grid, Path("stations.txt")); });
+    const std::string xls = ErrorOf([&] { SaveAsXls(grid, Path("stations.xls")); });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(station, "I/O error " + std::to_string(EFBIG));
+    EXPECT_EQ(xls, "Cannot create file \"" + Path("stations.xls").toStdString() + "\". File too large");
+    EXPECT_EQ(Read("stations.txt"), old);
+    EXPECT_EQ(Read("stations.xls"), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"stations.txt", "stations.xls"}));
 }
 
 TEST_F(StationFiles, ReadOnlyFileIsNotReplaced)

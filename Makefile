@@ -13,7 +13,7 @@ PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils \
+  xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils \
   clang libclang-rt-14-dev python3-xlrd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -10,7 +10,19 @@ class TConfigForm1 : public QMainWindow, public Ui::TConfigForm1 {
 
 public:
     explicit TConfigForm1(QWidget* parent = nullptr);
+
     void FormCreate();
+    void Button1Click();
+    // Hands the four values to the main window, then writes "bd.cfg". Raises
+    // when the file cannot be written; the window then stays open.
+    void FormClose();
+    void ModifyConfigurationFile1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetGrid(const QString& grid);
 };
 
 extern TConfigForm1* ConfigForm1;

@@ -2,8 +2,10 @@
 
 #include "platform/cp1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace calculator {
 
@@ -30,6 +32,64 @@ ConfigLines ReadConfigFile(const QString& path)
         line = platform::DecodeWindows1252(bytes);
     }
     return lines;
+}
+
+namespace {
+const char* const kFieldNames[4] = {"call sign", "latitude", "longitude", "grid"};
+
+[[noreturn]] void Refuse(const QString& message) { throw ConfigWriteError(message.toStdString()); }
+
+// The character at `index` as the user would see it, a surrogate pair whole.
+QString CharacterAt(const QString& text, qsizetype index)
+{
+    if (text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
+        return text.mid(index, 2);
+    return text.mid(index, 1);
+}
+
+QByteArray EncodeField(const QString& text, int field)
+{
+    const QString name = QString::fromLatin1(kFieldNames[field]);
+    for (QChar c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            Refuse(QStringLiteral("Cannot save the %1: a line break cannot be stored in \"%2\".")
+                       .arg(name, kConfigFileName));
+    QByteArray bytes;
+    qsizetype bad = 0;
+    if (!platform::EncodeWindows1252(text, bytes, &bad))
+        Refuse(QStringLiteral("Cannot save the %1: the character \"%2\" cannot be stored in \"%3\".")
+                   .arg(name, CharacterAt(text, bad), kConfigFileName));
+    return bytes;
+}
+
+[[noreturn]] void WriteFailed(const QString& path, const QString& reason)
+{
+    Refuse(QStringLiteral("Cannot write file \"%1\". %2")
+               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
+}
+}  // namespace
+
+void WriteConfigFile(const ConfigLines& lines, const QString& path)
+{
+    QByteArray content;
+    for (int i = 0; i < 4; ++i)
+        content += EncodeField(lines[i], i) + "\r\n";
+
+    // QSaveFile also refuses to replace an existing file the user may not write.
+    QSaveFile file(path);
+    // Unbuffered, because a buffered QSaveFile commits a file cut short by a
+    // partial write (a full disk) as if it were complete. Written straight
+    // through, a short write shows, and the next one reports the cause.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        WriteFailed(path, file.errorString());
+    for (qsizetype done = 0; done < content.size();) {
+        const qint64 written = file.write(content.constData() + done, content.size() - done);
+        if (written <= 0)
+            WriteFailed(path, file.errorString());
+        done += written;
+    }
+    if (!file.commit())
+        WriteFailed(path, file.errorString());
 }
 
 }  // namespace calculator

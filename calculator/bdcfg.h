@@ -2,6 +2,7 @@
 // The home-station file: call sign, latitude, longitude and grid, one per line.
 #include <QString>
 #include <array>
+#include <stdexcept>
 
 namespace calculator {
 
@@ -13,5 +14,19 @@ using ConfigLines = std::array<QString, 4>;
 // the texts not read empty, without a message. A line's text runs up to its
 // first CR or LF; lines end with CR LF or LF.
 ConfigLines ReadConfigFile(const QString& path = kConfigFileName);
+
+// The home-station file could not be written; what() is the message for the user.
+class ConfigWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the four lines, each ended by CR LF, in Windows-1252, as a whole or
+// not at all: a temporary file beside it replaces the old file only once it is
+// complete, so any failure leaves the old file as it was. Refused before
+// anything is written: a text holding a character Windows-1252 has not, or a
+// line break, which would shift the lines that follow (the message names the
+// field), and an existing file that is read-only.
+void WriteConfigFile(const ConfigLines& lines, const QString& path = kConfigFileName);
 
 }  // namespace calculator

@@ -289,6 +289,9 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // The other windows live as long as the program; closing this one ends it.
+    // exit() rather than quit(): quit() first sends every open window a close
+    // event, which would run the home-station window's save at the end and let
+    // a failed save keep the program from ending.
     event->accept();
-    qApp->quit();
+    QCoreApplication::exit(0);
 }

@@ -1,8 +1,141 @@
 #include "convert/convertdegrees.h"
 
+#include "convert/dms.h"
+#include "geo/locator.h"
+#include "platform/dragstart.h"
+#include "platform/keyfilter.h"
+#include "platform/messages.h"
+#include "platform/numtext.h"
+
+using platform::FloatToFixed;
+using platform::Guarded;
+using platform::ShowNotice;
+using platform::StrToFloat;
+
 TConvertDMS* ConvertDMS = nullptr;
+
+namespace {
+constexpr int kClientWidth = 461;
+constexpr int kClientHeight = 345;
+constexpr char16_t kBackspace = 8;
+
+QString DmsText(double degrees) { return QString::fromStdString(DegreesToDMS(degrees)); }
+
+// Unsigned whole numbers only: digits and backspace pass.
+void DigitFilter(QChar& key)
+{
+    if (key.unicode() == kBackspace || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
+        return;
+    key = QChar();
+    ShowNotice(QStringLiteral("Invalid key"));
+}
+}  // namespace
 
 TConvertDMS::TConvertDMS(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setupUi(this);
+    // Closing only hides this window; it must never end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded([this] { Edit1Change(); }));
+    connect(Edit4, &QLineEdit::textChanged, this, Guarded([this] { Edit4Change(); }));
+
+    const std::pair<QLineEdit*, void (TConvertDMS::*)(QChar&)> filters[] = {
+        {Edit1, &TConvertDMS::Edit1KeyPress}, {Edit2, &TConvertDMS::Edit2KeyPress},
+        {Edit3, &TConvertDMS::Edit3KeyPress}, {Edit4, &TConvertDMS::Edit4KeyPress},
+        {Edit5, &TConvertDMS::Edit3KeyPress}, {Edit6, &TConvertDMS::Edit6KeyPress},
+        {Edit7, &TConvertDMS::Edit7KeyPress}, {Edit9, &TConvertDMS::Edit9KeyPress},
+        {Edit10, &TConvertDMS::Edit10KeyPress}, {Edit11, &TConvertDMS::Edit11KeyPress},
+    };
+    for (const auto& [box, handler] : filters)
+        platform::SetKeyPress(box, [this, handler = handler](QChar& key) { (this->*handler)(key); });
+
+    // Whichever handle is pressed, the drag carries the locator box.
+    for (QWidget* handle : std::initializer_list<QWidget*>{Label15, Label16, Edit8})
+        platform::DragStarter::Attach(handle, [this] { return DragObject(); });
+
+    FormCreate();
+}
+
+void TConvertDMS::FormCreate() { move(147, 160); }
+
+void TConvertDMS::Button1Click()
+{
+    try {
+        const double degrees = StrToFloat(Edit1->text());
+        const double minutes = StrToFloat(Edit2->text());
+        const double seconds = StrToFloat(Edit3->text());
+        const double x = DMSToDegrees(degrees, minutes, seconds);
+        Label1->setText(FloatToFixed(x, 6));
+        Label6->setText(DmsText(x));
+    } catch (...) {
+        ShowNotice(QStringLiteral("Not a valid value for degrees."));
+    }
+}
+
+void TConvertDMS::Button2Click()
+{
+    try {
+        Label7->setText(DmsText(StrToFloat(Edit4->text())));
+    } catch (...) {
+        ShowNotice(QStringLiteral("Not a valid degree measure."));
+    }
+}
+
+void TConvertDMS::Button3Click()
+{
+    // Stage 1: the decimal values. A failure ends it with the labels set so far.
+    try {
+        double latitude = DMSToDegrees(StrToFloat(Edit5->text()), StrToFloat(Edit6->text()),
+                                       StrToFloat(Edit7->text()));
+        if (CheckBox1->isChecked())
+            latitude = -latitude;
+        Label15->setText(FloatToFixed(latitude, 6));
+        Label17->setText(DmsText(latitude));
+
+        double longitude = DMSToDegrees(StrToFloat(Edit9->text()), StrToFloat(Edit10->text()),
+                                        StrToFloat(Edit11->text()));
+        if (CheckBox2->isChecked())
+            longitude = -longitude;
+        Label16->setText(FloatToFixed(longitude, 6));
+        Label18->setText(DmsText(longitude));
+    } catch (...) {
+        ShowNotice(QStringLiteral("Not a valid value for degrees."));
+    }
+
+    // Stage 2: the locator of the values on show; its errors reach the error box.
+    const double latitude = StrToFloat(Label15->text());
+    const double longitude = StrToFloat(Label16->text());
+    Edit8->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
+}
+
+void TConvertDMS::Edit1Change() { Label1->clear(); }
+
+void TConvertDMS::Edit4Change() { Label7->setText(QStringLiteral("D/M/S")); }
+
+void TConvertDMS::Edit1KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit2KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit3KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit6KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit7KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit9KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit10KeyPress(QChar& key) { DigitFilter(key); }
+void TConvertDMS::Edit11KeyPress(QChar& key) { DigitFilter(key); }
+
+void TConvertDMS::Edit4KeyPress(QChar& key)
+{
+    const QChar separator = platform::DecimalSeparator();
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    if (!(key.unicode() == kBackspace || digit || key == separator)) {
+        const QChar refused = key;
+        key = QChar();
+        ShowNotice(QStringLiteral("Invalid key: ") + refused);
+    } else if (key == separator && Edit4->text().contains(separator)) {
+        key = QChar();
+        ShowNotice(QStringLiteral("Invalid Key: twice ") + separator);
+    }
 }

@@ -11,6 +11,28 @@ class TConvertDMS : public QWidget, public Ui::TConvertDMS {
 
 public:
     explicit TConvertDMS(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void Button1Click();  // D/M/S to decimal degrees
+    void Button2Click();  // decimal degrees to D/M/S
+    void Button3Click();  // map position to decimal degrees and a locator
+    void Edit1Change();
+    void Edit4Change();
+
+    // Key handlers: set the key to a null QChar to discard it.
+    void Edit1KeyPress(QChar& key);
+    void Edit2KeyPress(QChar& key);
+    void Edit3KeyPress(QChar& key);  // also Edit5's
+    void Edit4KeyPress(QChar& key);
+    void Edit6KeyPress(QChar& key);
+    void Edit7KeyPress(QChar& key);
+    void Edit9KeyPress(QChar& key);
+    void Edit10KeyPress(QChar& key);
+    void Edit11KeyPress(QChar& key);
+
+    // What every drag from this window carries as its source, whichever
+    // handle (Label15, Label16, Edit8) was pressed.
+    QWidget* DragObject() const { return Edit8; }
 };
 
 extern TConvertDMS* ConvertDMS;

@@ -24,21 +24,30 @@ void ShowNotice(const QString& text);
 // The text of an exception as the user sees it (what() is UTF-8).
 QString ErrorText(const std::exception& e);
 
+// Runs a handler as Guarded does and tells whether it finished without an
+// error, for callers that must undo or refuse something when it did not
+// (a window that stays open when its close handler fails).
+template <class F>
+bool RunGuarded(F&& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(ErrorText(e));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
 // Wraps a handler so an error it raises ends that handler only: the text goes to
 // the error box and control returns to the event loop. Handlers that run other
 // handlers call them directly, so an inner error also ends the outer one.
 template <class F>
 auto Guarded(F handler)
 {
-    return [handler](auto&&...) {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            ShowError(ErrorText(e));
-        } catch (...) {
-            ShowError(QStringLiteral("Unknown error"));
-        }
-    };
+    return [handler](auto&&...) { RunGuarded(handler); };
 }
 
 }  // namespace platform

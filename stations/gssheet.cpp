@@ -71,8 +71,6 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     StringGrid1->SetColWidths(3, 136);
     platform::SetUpperCase(Edit4);
-    // The button is too narrow for its caption on one line.
-    Button5->setText(QStringLiteral("Calculate\nReciprocal"));
 
     connect(Button14, &QPushButton::clicked, this, Guarded([this] { Button14Click(); }));
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 using calculator::ConfigLines;
+using calculator::ConfigWriteError;
 using calculator::ReadConfigFile;
+using calculator::WriteConfigFile;
 
 namespace {
 
@@ -50,6 +52,55 @@ TEST(ConfigFile, MissingOrNotAFileReadsEmpty)
     EXPECT_EQ(ReadConfigFile(dir.filePath(QStringLiteral("bd.cfg"))), empty);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bd.cfg")));
     EXPECT_EQ(ReadConfigFile(dir.filePath(QStringLiteral("bd.cfg"))), empty);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(ConfigFile, WritesFourCrLfLinesInWindows1252)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bd.cfg"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200, 'x'));  // longer than what replaces it
+    }
+    const ConfigLines lines = {QString::fromUtf8("DL1ÄB €"), " 33.1 ", "-96.892", ""};
+    WriteConfigFile(lines, path);
+    EXPECT_EQ(ReadAll(path), QByteArray("DL1\xC4" "B \x80\r\n 33.1 \r\n-96.892\r\n\r\n"));
+    EXPECT_EQ(ReadConfigFile(path), lines);
+}
+
+TEST(ConfigFile, RefusedWritesLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bd.cfg"));
+    struct Case {
+        ConfigLines lines;
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"W5XYZ", "33.01", "-96.892", QString::fromUtf8("EM13NA\U0001F4E1")},
+         path,
+         QString::fromUtf8("Cannot save the grid: the character \"\U0001F4E1\" cannot be stored in \"bd.cfg\".")},
+        {{"W5XYZ", "33.01", "-96.892", "EM13NA"},
+         dir.filePath(QStringLiteral("missing/bd.cfg")),
+         "Cannot write file \"" + QDir::toNativeSeparators(dir.filePath(QStringLiteral("missing/bd.cfg"))) + "\". "},
+    };
+    for (const Case& c : cases) {
+        try {
+            WriteConfigFile(c.lines, c.path);
+            ADD_FAILURE() << "written: " << c.message.toStdString();
+        } catch (const ConfigWriteError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(c.message)) << e.what();
+        }
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << c.message.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,324 @@
+#include "calculator/DConfig.h"
+#include "calculator/yuqbd2.h"
+#include "support/forms_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+
+class ConfigWindow : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        FormsTest::SetUp();
+    }
+    QByteArray FileBytes() const
+    {
+        QFile file(Path("bd.cfg"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static QStringList Boxes()
+    {
+        TConfigForm1* w = ConfigForm1;
+        return {w->Edit1->text(), w->Edit2->text(), w->Edit3->text(), w->Edit4->text(), w->Label2->text()};
+    }
+    // The main window's home-station controls: latitude, longitude, grid, call sign.
+    static QStringList MainHome()
+    {
+        return {Form1->Edit1->text(), Form1->Edit2->text(), Form1->Edit5->text(), Form1->Label10->text()};
+    }
+};
+
+TEST_F(ConfigWindow, LoadsTheHomeStation)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // null: no file
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"four lines", kHomeConfig, {"W5XYZ", "33.01", "-96.892", "EM13NA", "EM13NA"}},
+        {"no file", QByteArray(), {"", "", "", "", ""}},
+        {"two lines", "W5XYZ\r\n33.01\r\n", {"W5XYZ", "33.01", "", "", ""}},
+        // Upper-case boxes: the grid display shows what the grid box holds.
+        {"lower case", "w5xyz\r\n 33.1 \r\n-96\r\nem13na\r\n", {"W5XYZ", " 33.1 ", "-96", "EM13NA", "EM13NA"}},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.isNull())
+            WriteFile("bd.cfg", c.bytes);
+        Start();
+        EXPECT_EQ(Boxes(), c.boxes) << c.name;
+        EXPECT_FALSE(ConfigForm1->isVisible());
+        app::DestroyForms();
+        QFile::remove(Path("bd.cfg"));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(ConfigWindow, WindowAndControls)
+{
+    Start();
+    TConfigForm1* w = ConfigForm1;
+    Form1->ConfigureQTH1->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "YUQbd");
+    EXPECT_EQ(w->pos(), QPoint(520, 154));
+    EXPECT_EQ(w->centralWidget()->size(), QSize(192, 160));
+    EXPECT_FALSE(w->Edit4->isVisible());
+    EXPECT_EQ(w->Edit4->focusPolicy(), Qt::ClickFocus);
+    // Hints: shown for the latitude box, kept but not shown for the captions.
+    EXPECT_EQ(w->Edit2->toolTip(), "Enter latitude in decimal degrees (31.123)");
+    EXPECT_EQ(w->Label4->toolTip(), "");
+    EXPECT_EQ(w->Label4->property("hint").toString(), "Enter latitude in decimal degrees (33.123)");
+    EXPECT_EQ(w->Label8->toolTip(), "");
+    EXPECT_EQ(w->Label8->property("hint").toString(),
+              "Enter longitude in decimal degrees. Negative value west of Greenwich, i.e. in USA (-98.235)");
+    EXPECT_FALSE(w->testAttribute(Qt::WA_QuitOnClose));
+
+    w->Edit1->clear();
+    QTest::keyClicks(w->Edit1, "dl1abc");
+    EXPECT_EQ(w->Edit1->text(), "DL1ABC");
+}
+
+TEST_F(ConfigWindow, SaveComputesTheGridOnly)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    TConfigForm1* w = ConfigForm1;
+    w->show();
+    w->Edit2->setText("40.5");
+    w->Edit3->setText("-105.1");
+    QTest::mouseClick(w->Button1, Qt::LeftButton);
+    EXPECT_EQ(Boxes(), QStringList({"W5XYZ", "40.5", "-105.1", "DN70KM", "DN70KM"}));
+    // Only the from-grid reaches the main window before the close; no file is written.
+    EXPECT_EQ(MainHome(), QStringList({"33.01", "-96.892", "DN70KM", "W5XYZ"}));
+    EXPECT_EQ(FileBytes(), kHomeConfig);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // A text that is no number, or a value the locator rule cannot take: nothing changes.
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "-105.1", "'' is not a valid floating point value"},
+        {"40.5", "105,1", "'105,1' is not a valid floating point value"},
+        {"1e300", "0", "Invalid floating point operation"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        w->Edit2->setText(c.latitude);
+        w->Edit3->setText(c.longitude);
+        w->Button1->click();
+        EXPECT_EQ(messages, QStringList({c.message})) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(w->Edit4->text(), "DN70KM");
+        EXPECT_EQ(w->Label2->text(), "DN70KM");
+        EXPECT_EQ(Form1->Edit5->text(), "DN70KM");
+    }
+}
+
+TEST_F(ConfigWindow, ClosingHandsOverAndWritesTheFile)
+{
+    // Both ways of closing have the same effect.
+    const std::pair<const char*, std::function<void()>> closers[] = {
+        {"close box", [] { ConfigForm1->close(); }},
+        {"menu", [] { ConfigForm1->ModifyConfigurationFile1->trigger(); }},
+    };
+    for (const auto& [how, closeWindow] : closers) {
+        WriteFile("bd.cfg", kHomeConfig);
+        Start();
+        TConfigForm1* w = ConfigForm1;
+        Form1->ConfigureQTH1Click();
+        // Latitude edited without Save: the new latitude goes out with the old grid.
+        w->Edit2->setText(" 33.1");
+        closeWindow();
+        EXPECT_FALSE(w->isVisible()) << how;
+        EXPECT_EQ(MainHome(), QStringList({" 33.1", "-96.892", "EM13NA", "W5XYZ"})) << how;
+        EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n 33.1\r\n-96.892\r\nEM13NA\r\n")) << how;
+
+        // Save, then close: the computed grid is line 4; the window keeps its texts.
+        w->show();
+        w->Edit1->setText("k5abc");
+        w->Edit3->setText("-97.2");
+        w->Button1Click();
+        closeWindow();
+        EXPECT_EQ(MainHome(), QStringList({" 33.1", "-97.2", "EM13JC", "K5ABC"})) << how;
+        EXPECT_EQ(FileBytes(), QByteArray("K5ABC\r\n 33.1\r\n-97.2\r\nEM13JC\r\n")) << how;
+        w->show();
+        EXPECT_EQ(Boxes(), QStringList({"K5ABC", " 33.1", "-97.2", "EM13JC", "EM13JC"})) << how;
+        app::DestroyForms();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(ConfigWindow, WithoutAFileClosingWritesFourEmptyLines)
+{
+    Start();
+    ConfigForm1->show();
+    ConfigForm1->Button1->click();
+    EXPECT_EQ(messages, QStringList({"'' is not a valid floating point value"}));
+    Form1->Label10->setText("Callsign");
+    ConfigForm1->close();
+    EXPECT_EQ(FileBytes(), QByteArray("\r\n\r\n\r\n\r\n"));
+    EXPECT_EQ(MainHome(), QStringList({"", "", "", ""}));
+}
+
+TEST_F(ConfigWindow, EndingTheProgramWritesNothing)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->show();
+    ConfigForm1->show();
+    ConfigForm1->Edit1->setText("K5ABC");
+    // Closing the main window ends the event loop; the guard ends a program that would not end.
+    QTimer::singleShot(0, Form1, [] { Form1->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    QCoreApplication::removePostedEvents(nullptr);
+    EXPECT_EQ(FileBytes(), kHomeConfig);
+    EXPECT_EQ(Form1->Label10->text(), "W5XYZ");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// Root ignores file permissions, so the refused writes run as the
+// unprivileged "nobody". Real and effective user both change, since access()
+// checks the real one; the saved user stays root to come back.
+class Unprivileged {
+public:
+    Unprivileged() : dropped_(geteuid() == 0 && setresuid(65534, 65534, 0) == 0) {}
+    ~Unprivileged()
+    {
+        if (dropped_)
+            EXPECT_EQ(setresuid(0, 0, 0), 0);
+    }
+    bool ok() const { return geteuid() != 0 && getuid() != 0; }
+
+private:
+    bool dropped_;
+};
+
+// A full disk: writes beyond a few bytes fail (EFBIG instead of the signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    bool ok() const { return set_; }
+
+private:
+    rlimit previous_{};
+    void (*signal_)(int) = nullptr;
+    bool set_ = false;
+};
+
+TEST_F(ConfigWindow, AFailedWriteKeepsTheOldFileAndTheWindowOpen)
+{
+    const QString folder = QDir::currentPath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray fileName = QFile::encodeName(Path("bd.cfg"));
+    enum Failure { ReadOnlyFolder, ReadOnlyFile, DiskFull };
+    const std::pair<Failure, const char*> cases[] = {
+        {ReadOnlyFolder, "read-only folder"},
+        {ReadOnlyFile, "read-only file"},
+        {DiskFull, "disk full"},
+    };
+    for (const auto& [failure, name] : cases) {
+        WriteFile("bd.cfg", kHomeConfig);
+        Start();
+        TConfigForm1* w = ConfigForm1;
+        w->show();
+        w->Edit1->setText("K5ABC");
+        if (failure == DiskFull) {
+            FileSizeLimit limit(8);
+            ASSERT_TRUE(limit.ok());
+            w->close();
+        } else {
+            ASSERT_EQ(chmod(fileName.constData(), failure == ReadOnlyFile ? 0444 : 0644), 0);
+            ASSERT_EQ(chmod(folderName.constData(), failure == ReadOnlyFolder ? 0555 : 0777), 0);
+            Unprivileged user;
+            ASSERT_TRUE(user.ok()) << "cannot run as an unprivileged user";
+            w->close();
+        }
+        chmod(folderName.constData(), 0700);
+        chmod(fileName.constData(), 0644);
+
+        ASSERT_EQ(messages.size(), 1) << name;
+        EXPECT_TRUE(messages[0].startsWith("Cannot write file \"" + QDir::toNativeSeparators(Path("bd.cfg")) + "\". "))
+            << messages[0].toStdString();
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_EQ(FileBytes(), kHomeConfig) << name;
+        // No temporary file left beside the fixture's station file.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({"bd.cfg", "stations.txt"}))
+            << name;
+        // The main window had its values before the write.
+        EXPECT_EQ(Form1->Label10->text(), "K5ABC") << name;
+
+        // Once writing is possible again, closing works.
+        messages.clear();
+        w->close();
+        EXPECT_FALSE(w->isVisible()) << name;
+        EXPECT_EQ(FileBytes(), QByteArray("K5ABC\r\n33.01\r\n-96.892\r\nEM13NA\r\n")) << name;
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        app::DestroyForms();
+    }
+}
+
+TEST_F(ConfigWindow, TextsTheFileCannotHoldAreRefused)
+{
+    struct Case {
+        QLineEdit* TConfigForm1::*box;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {
+        // A minus sign pasted from a web page is not the hyphen-minus.
+        {&TConfigForm1::Edit3, QString::fromUtf8("\u221296.892"),
+         QString::fromUtf8("Cannot save the longitude: the character \"\u2212\" cannot be stored in \"bd.cfg\".")},
+        // A pasted line break would shift every line after it.
+        {&TConfigForm1::Edit1, "W5XYZ\nW6ABC",
+         "Cannot save the call sign: a line break cannot be stored in \"bd.cfg\"."},
+        {&TConfigForm1::Edit2, "33.01\r", "Cannot save the latitude: a line break cannot be stored in \"bd.cfg\"."},
+    };
+    for (const Case& c : cases) {
+        WriteFile("bd.cfg", kHomeConfig);
+        Start();
+        TConfigForm1* w = ConfigForm1;
+        w->show();
+        (w->*c.box)->setText(c.text);
+        w->close();
+        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(FileBytes(), kHomeConfig);
+        messages.clear();
+        app::DestroyForms();
+    }
+}
+
+}  // namespace

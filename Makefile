@@ -15,7 +15,7 @@ PACKAGES := cmake make g++ pkg-config \
   fonts-liberation fonts-dejavu-core locales \
   xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev python3-xlrd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -65,6 +65,7 @@ test-fuzz: deps
 
 bench: build
 	./$(BUILD)/bench/bench_geo
+	./$(BUILD)/bench/bench_stations
 
 # Draws resources/*.jpg, *.bmp and *.png again (they are committed).
 pictures: configure

@@ -1,11 +1,11 @@
 #include "calculator/bdcfg.h"
 
 #include "platform/cp1252.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace calculator {
 
@@ -75,21 +75,12 @@ void WriteConfigFile(const ConfigLines& lines, const QString& path)
     for (int i = 0; i < 4; ++i)
         content += EncodeField(lines[i], i) + "\r\n";
 
-    // QSaveFile also refuses to replace an existing file the user may not write.
-    QSaveFile file(path);
-    // Unbuffered, because a buffered QSaveFile commits a file cut short by a
-    // partial write (a full disk) as if it were complete. Written straight
-    // through, a short write shows, and the next one reports the cause.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        WriteFailed(path, file.errorString());
-    for (qsizetype done = 0; done < content.size();) {
-        const qint64 written = file.write(content.constData() + done, content.size() - done);
-        if (written <= 0)
-            WriteFailed(path, file.errorString());
-        done += written;
+    // Whole or not at all, and an existing file the user may not write stays as it is.
+    try {
+        platform::ReplaceWholeFile(path, content);
+    } catch (const platform::FileError& e) {
+        WriteFailed(path, e.reason());
     }
-    if (!file.commit())
-        WriteFailed(path, file.errorString());
 }
 
 }  // namespace calculator

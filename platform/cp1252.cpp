@@ -22,29 +22,44 @@ int ByteFor(char16_t c)
 }
 }  // namespace
 
-QString DecodeWindows1252(const QByteArray& bytes)
+QString DecodeWindows1252(const QByteArray& bytes) { return DecodeWindows1252(bytes.constData(), bytes.size()); }
+
+QString DecodeWindows1252(const char* bytes, qsizetype size)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         out[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
     }
     return text;
 }
 
-bool EncodeWindows1252(const QString& text, QByteArray& bytes, qsizetype* badIndex)
+bool AppendWindows1252(const QString& text, QByteArray& bytes, qsizetype* badIndex)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
+    const QChar* in = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = ByteFor(text[i].unicode());
+        const char16_t c = in[i].unicode();
+        const int b = c < 0x80 ? int(c) : ByteFor(c);
         if (b < 0) {
             if (badIndex)
                 *badIndex = i;
+            bytes.resize(start);
             return false;
         }
         out[i] = static_cast<char>(b);
     }
+    return true;
+}
+
+bool EncodeWindows1252(const QString& text, QByteArray& bytes, qsizetype* badIndex)
+{
+    QByteArray out;
+    if (!AppendWindows1252(text, out, badIndex))
+        return false;
     bytes = out;
     return true;
 }

@@ -8,9 +8,14 @@
 namespace platform {
 
 QString DecodeWindows1252(const QByteArray& bytes);
+QString DecodeWindows1252(const char* bytes, qsizetype size);
 
 // Characters Windows-1252 cannot hold make the result false and leave `bytes`
 // unchanged; `badIndex`, when given, receives the position of the first one.
 bool EncodeWindows1252(const QString& text, QByteArray& bytes, qsizetype* badIndex = nullptr);
+
+// As EncodeWindows1252, but appends to `bytes`; on failure `bytes` keeps its
+// size from before the call.
+bool AppendWindows1252(const QString& text, QByteArray& bytes, qsizetype* badIndex = nullptr);
 
 }  // namespace platform

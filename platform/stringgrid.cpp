@@ -472,14 +472,13 @@ int StringGrid::TextWidth(const QString& text) const
     // for a whole text.
     if (advances_.empty())
         advances_.assign(0x10000, -1);
-    const QFontMetricsF metrics(font());
     qint64 width = 0;
     for (const QChar c : text) {
         if (c.isSurrogate())
             return QFontMetrics(font()).horizontalAdvance(text);
         int& advance = advances_[c.unicode()];
         if (advance < 0)
-            advance = qRound(metrics.horizontalAdvance(c) * 64);
+            advance = qRound(QFontMetricsF(font()).horizontalAdvance(c) * 64);
         width += advance;
     }
     return int((width + 32) / 64);

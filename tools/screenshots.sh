@@ -84,6 +84,7 @@ Distance / Azimuth
 
 
 
+
 6 Mtrs
 yes
 
@@ -183,6 +184,8 @@ step_stations() {
     click "$main" 108 "$((menubar + 78))"
     xdotool key Tab Tab Tab space
     stations=$(window "^STATION's Grid Database\$")
+    # "Calculate" (192,223, 89 x 17 under the menu bar): distances from the home grid.
+    click "$stations" 236 "$((menubar + 231))"
     shot stations.png "$stations"
 }
 

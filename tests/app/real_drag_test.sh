@@ -46,6 +46,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 mkdir -m 700 "$work/runtime" "$work/cwd"
 printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"
+# Without a station file the start-up would stop at its "File not found" box.
+printf '14\r\n15\r\n' >"$work/cwd/stations.txt"
 (cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
     "$program" >"$work/app.log" 2>&1) &
 app_pid=$!

@@ -273,8 +273,9 @@ TEST_F(ConfigWindow, AFailedWriteKeepsTheOldFileAndTheWindowOpen)
             << messages[0].toStdString();
         EXPECT_TRUE(w->isVisible()) << name;
         EXPECT_EQ(FileBytes(), kHomeConfig) << name;
+        // No temporary file left beside the fixture's station file.
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList({"bd.cfg"}))
+                  QStringList({"bd.cfg", "stations.txt"}))
             << name;
         // The main window had its values before the write.
         EXPECT_EQ(Form1->Label10->text(), "K5ABC") << name;

@@ -34,3 +34,14 @@ TEST(Windows1252, RefusesWhatItCannotHoldAndSaysWhere)
     EXPECT_EQ(bytes, QByteArray("unchanged"));
     EXPECT_FALSE(EncodeWindows1252(QString::fromUtf8("😀"), bytes));
 }
+
+TEST(Windows1252, AppendingStopsCleanlyAtACharacterItCannotHold)
+{
+    QByteArray bytes("14\r\n");
+    ASSERT_TRUE(platform::AppendWindows1252(QString::fromUtf8("Zoë"), bytes));
+    EXPECT_EQ(bytes, QByteArray("14\r\nZo\xEB"));
+    qsizetype bad = -1;
+    EXPECT_FALSE(platform::AppendWindows1252(QString::fromUtf8("ab€cdΩ"), bytes, &bad));
+    EXPECT_EQ(bad, 5);
+    EXPECT_EQ(bytes, QByteArray("14\r\nZo\xEB"));
+}

@@ -24,6 +24,9 @@ protected:
         previous_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
         platform::SetMessagePresenter([this](platform::MessageKind, const QString& text) { messages.append(text); });
+        // The station window loads this file at start; without it every start
+        // would report "File not found". Tests of a start without it remove it.
+        WriteFile("stations.txt", "14\r\n15\r\n");
     }
 
     void TearDown() override

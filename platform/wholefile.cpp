@@ -1,0 +1,197 @@
+#include "platform/wholefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileError::FileError(const QString& message, int code, const QString& reason)
+    : std::runtime_error(message.toStdString()), code_(code), reason_(reason)
+{
+}
+
+namespace {
+
+QString SystemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+[[noreturn]] void Fail(int code, const QString& path)
+{
+    throw FileError(InOutMessage(code, path), code, SystemReason(code));
+}
+
+// A name that exists but is no ordinary file.
+[[noreturn]] void FailKind(const struct stat& info, const QString& path)
+{
+    const bool folder = S_ISDIR(info.st_mode);
+    const QString what = folder ? QStringLiteral("a folder") : QStringLiteral("a device or pipe");
+    throw FileError(QStringLiteral("\"%1\" is %2, not a file.").arg(path, what), 0,
+                    QStringLiteral("It is %1, not a file.").arg(what));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+QString InOutMessage(int code, const QString& path)
+{
+    switch (code) {
+    case ENOENT: {
+        // A missing file in an existing folder, or a folder that is missing.
+        const QString folder = QFileInfo(path).absolutePath();
+        return QFileInfo(folder).isDir() ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return QStringLiteral("Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Too many open files");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return QStringLiteral("File access denied");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Disk full");
+    default:
+        return QStringLiteral("I/O error %1").arg(code);
+    }
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that opening a pipe cannot hang before its kind is known.
+    Descriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        Fail(errno, path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        Fail(errno, path);
+    if (!S_ISREG(info.st_mode))
+        FailKind(info, path);
+
+    // Read straight into the buffer; the file may still grow while we read.
+    QByteArray bytes;
+    qsizetype size = 0;
+    bytes.resize(qsizetype(info.st_size) + 1);
+    for (;;) {
+        if (bytes.size() - size < 4096)
+            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size(), 1 << 16));
+        const ssize_t got = ::read(fd.get(), bytes.data() + size, std::size_t(bytes.size() - size));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, path);
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+void ReplaceWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QByteArray target = QFile::encodeName(path);
+    struct stat info {};
+    const bool exists = ::stat(target.constData(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        Fail(errno, path);
+    if (exists) {
+        if (!S_ISREG(info.st_mode))
+            FailKind(info, path);
+        // Replace what a link points at, not the link.
+        if (char* real = ::realpath(target.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        // A file the user may not write stays as it is, even in a folder that
+        // would let us rename over it.
+        Descriptor probe(::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (probe.get() < 0)
+            Fail(errno, path);
+    }
+
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+    QByteArray temp = folder + "/." + base + ".XXXXXX";
+    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        Fail(errno, path);
+
+    auto failAfterCreate = [&](int code) {
+        ::unlink(temp.constData());
+        Fail(code, path);
+    };
+
+    if (exists) {
+        ::fchmod(fd.get(), info.st_mode & 07777);
+        if (::fchown(fd.get(), info.st_uid, info.st_gid) != 0) {
+            // Only the owner's own processes and root can give a file away; keep ours.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd.get(), 0666 & ~mask);
+    }
+
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd.get(), data, std::size_t(std::min<qsizetype>(left, 1 << 30)));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            failAfterCreate(errno);
+        }
+        data += done;
+        left -= done;
+    }
+    // On disk before it takes the old file's place, so a crash leaves one or the other.
+    if (::fsync(fd.get()) != 0)
+        failAfterCreate(errno);
+    if (::close(fd.release()) != 0)
+        failAfterCreate(errno);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        failAfterCreate(errno);
+
+    Descriptor dir(::open(folder.constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+}  // namespace platform

@@ -1,0 +1,334 @@
+#include "stations/stationfile.h"
+
+#include "geo/runerror.h"
+#include "platform/cp1252.h"
+#include "platform/wholefile.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstring>
+#include <stdexcept>
+
+using platform::StringGrid;
+using platform::StringTable;
+
+namespace stations {
+
+namespace {
+
+[[noreturn]] void Raise(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+// The byte reader behind a station file: a line ends at LF, a CR elsewhere is
+// dropped, and Ctrl-Z ends the file.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size())
+    {
+        if (const void* eof = std::memchr(p_, 0x1A, bytes.size()))
+            end_ = static_cast<const char*>(eof);
+    }
+
+    bool AtEnd() const { return p_ == end_; }
+
+    // A whole number: blanks and line breaks before it skipped, then at most
+    // 32 characters up to the next blank or control character; the rest of
+    // the line is skipped. 0 at the end of the file.
+    int ReadCount()
+    {
+        while (p_ < end_ && static_cast<unsigned char>(*p_) <= 32)
+            ++p_;
+        if (p_ == end_)
+            return 0;
+        const char* start = p_;
+        while (p_ < end_ && static_cast<unsigned char>(*p_) > 32 && p_ - start < 32)
+            ++p_;
+        const int value = ParseInteger(start, p_);
+        SkipLine();
+        return value;
+    }
+
+    void SkipLine()
+    {
+        const void* lf = std::memchr(p_, '\n', std::size_t(end_ - p_));
+        p_ = lf ? static_cast<const char*>(lf) + 1 : end_;
+    }
+
+    QString ReadLine()
+    {
+        const char* start = p_;
+        const void* lf = std::memchr(p_, '\n', std::size_t(end_ - p_));
+        const char* stop = lf ? static_cast<const char*>(lf) : end_;
+        p_ = lf ? stop + 1 : end_;
+        qsizetype size = stop - start;
+        if (size > 0 && start[size - 1] == '\r')
+            --size;
+        if (!std::memchr(start, '\r', std::size_t(size)))
+            return platform::DecodeWindows1252(start, size);
+        QByteArray kept;
+        kept.reserve(size);
+        for (qsizetype i = 0; i < size; ++i)
+            if (start[i] != '\r')
+                kept.append(start[i]);
+        return platform::DecodeWindows1252(kept);
+    }
+
+private:
+    // Optional sign, then decimal digits or "$" and hexadecimal digits; the
+    // value must fit 32 bits (hexadecimal wraps, as the run time's reader did).
+    static int ParseInteger(const char* s, const char* e)
+    {
+        bool negative = false;
+        if (s < e && (*s == '+' || *s == '-'))
+            negative = *s++ == '-';
+        const bool hex = s < e && *s == '$';
+        if (hex)
+            ++s;
+        if (s == e)
+            InvalidNumber();
+        const quint64 limit = hex ? 0xFFFFFFFFull : negative ? 2147483648ull : 2147483647ull;
+        quint64 value = 0;
+        for (; s < e; ++s) {
+            int digit;
+            if (*s >= '0' && *s <= '9')
+                digit = *s - '0';
+            else if (hex && *s >= 'a' && *s <= 'f')
+                digit = *s - 'a' + 10;
+            else if (hex && *s >= 'A' && *s <= 'F')
+                digit = *s - 'A' + 10;
+            else
+                InvalidNumber();
+            value = value * (hex ? 16 : 10) + quint64(digit);
+            if (value > limit)
+                InvalidNumber();
+        }
+        const qint64 signedValue = hex ? qint64(qint32(quint32(value))) : qint64(value);
+        return int(qint32(quint32(negative ? -signedValue : signedValue)));
+    }
+
+    [[noreturn]] static void InvalidNumber() { Raise(QStringLiteral("Invalid numeric input")); }
+
+    const char* p_;
+    const char* end_;
+};
+
+[[noreturn]] void TooLarge(const QString& name, qint64 cols, qint64 rows)
+{
+    const QLocale english(QLocale::English);
+    const QString asked = rows > 0 ? QStringLiteral("%1 columns and %2 rows").arg(english.toString(cols), english.toString(rows))
+                                   : QStringLiteral("%1 columns").arg(english.toString(cols));
+    Raise(QStringLiteral("\"%1\" asks for a table of %2; a station table holds at most 1,000 columns and "
+                         "10,000,000 cells. Nothing was loaded.")
+              .arg(name, asked));
+}
+
+// Appends a cell's text in Windows-1252, or refuses it naming the cell.
+void AppendCell(QByteArray& out, const QString& text, int col, int row, bool lineBreaksAllowed)
+{
+    qsizetype bad = -1;
+    if (!lineBreaksAllowed)
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
+                bad = i;
+                break;
+            }
+    if (bad < 0 && platform::AppendWindows1252(text, out, &bad))
+        return;
+    const QChar c = text[bad];
+    const QString what = c == QLatin1Char('\n') || c == QLatin1Char('\r')
+                             ? QStringLiteral("a line break")
+                             : QStringLiteral("the character \"%1\"").arg(c.isSurrogate() ? text.mid(bad, 2) : QString(c));
+    const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+    Raise(QStringLiteral("The cell at column %1, row %2 (\"%3\") holds %4, which a Windows-1252 text file "
+                         "cannot store. Nothing was written.")
+              .arg(col)
+              .arg(row)
+              .arg(shown, what));
+}
+
+[[noreturn]] void CannotCreate(const QString& name, const platform::FileError& error)
+{
+    Raise(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(name).absoluteFilePath(), error.reason()));
+}
+
+void PutWord(QByteArray& out, int value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+}  // namespace
+
+StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount)
+{
+    LineReader reader(bytes);
+    const int cols = std::max(1, reader.ReadCount());
+    if (cols > kMaxColumns)
+        TooLarge(name, cols, 0);
+    const int fileRows = std::max(1, reader.ReadCount());
+    const int rows = fixedRowCount > 0 ? fixedRowCount : fileRows;
+    if (qint64(cols) * rows > kMaxCells)
+        TooLarge(name, cols, rows);
+
+    StringTable table(cols, rows);
+    for (int c = 0; c < cols && !reader.AtEnd(); ++c)
+        for (int r = 0; r < rows && !reader.AtEnd(); ++r)
+            table.At(c, r) = reader.ReadLine();
+    return table;
+}
+
+namespace {
+
+template <class Table>
+QByteArray StationBytes(const Table& table, int cols, int rows)
+{
+    qsizetype size = 32;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            size += table(c, r).size() + 2;
+    QByteArray out;
+    out.reserve(size);
+    out += QByteArray::number(cols) + "\r\n" + QByteArray::number(rows) + "\r\n";
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            AppendCell(out, table(c, r), c, r, false);
+            out += "\r\n";
+        }
+    return out;
+}
+
+}  // namespace
+
+QByteArray StationFileBytes(const StringGrid& table)
+{
+    return StationBytes([&table](int c, int r) -> const QString& { return table.Cells(c, r); }, table.ColCount(),
+                        table.RowCount());
+}
+
+QByteArray StationFileBytes(const StringTable& table)
+{
+    return StationBytes([&table](int c, int r) -> const QString& { return table.At(c, r); }, table.cols, table.rows);
+}
+
+void ReadStationFile(StringGrid& table, const QString& name)
+{
+    table.Assign(ParseStationFile(platform::ReadWholeFile(name), name));
+}
+
+void ReadStationFileRows(StringGrid& table, const QString& name, int rowCount)
+{
+    table.Assign(ParseStationFile(platform::ReadWholeFile(name), name, rowCount));
+}
+
+void WriteStationFile(const StringGrid& table, const QString& name)
+{
+    platform::ReplaceWholeFile(name, StationFileBytes(table));
+}
+
+void AutoSizeColumns(StringGrid& table)
+{
+    for (int c = 0; c < table.ColCount(); ++c) {
+        int width = 10;
+        for (int r = 0; r < table.RowCount(); ++r)
+            width = std::max(width, table.TextWidth(table.Cells(c, r)));
+        table.SetColWidths(c, width + 5);
+    }
+}
+
+QByteArray CommaText(const StringGrid& table)
+{
+    const int cols = table.ColCount();
+    const int rows = table.RowCount();
+    QByteArray out;
+    for (int r = 0; r < rows; ++r) {
+        if (cols == 1 && table.Cells(0, r).isEmpty()) {
+            out += "\"\"\r\n";
+            continue;
+        }
+        for (int c = 0; c < cols; ++c) {
+            if (c > 0)
+                out += ',';
+            const QString& text = table.Cells(c, r);
+            bool quote = false;
+            for (const QChar ch : text)
+                if ((ch.unicode() >= 1 && ch.unicode() <= 32) || ch == QLatin1Char('"') || ch == QLatin1Char(',')) {
+                    quote = true;
+                    break;
+                }
+            if (!quote) {
+                AppendCell(out, text, c, r, true);
+                continue;
+            }
+            QString quoted = text;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            out += '"';
+            AppendCell(out, quoted, c, r, true);
+            out += '"';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void SaveCommaText(const StringGrid& table, const QString& name)
+{
+    const QByteArray bytes = CommaText(table);
+    try {
+        platform::ReplaceWholeFile(name, bytes);
+    } catch (const platform::FileError& error) {
+        CannotCreate(name, error);
+    }
+}
+
+void XlsWriteLabel(QByteArray& stream, int col, int row, const QString& text)
+{
+    const qsizetype length = text.size();
+    if (length + 8 > 0xFFFF || col < 0 || col > 0xFFFF || row < 0 || row > 0xFFFF)
+        throw geo::RunError(geo::kRangeCheck);
+    PutWord(stream, 0x0204);
+    PutWord(stream, int(8 + length));
+    PutWord(stream, row);
+    PutWord(stream, col);
+    PutWord(stream, 0);
+    PutWord(stream, int(length));
+    AppendCell(stream, text, col, row, true);
+}
+
+QByteArray XlsBytes(const StringGrid& table)
+{
+    const int cols = table.ColCount();
+    const int rows = table.RowCount();
+    // Row and column numbers are 16 bits: a larger table would wrap onto its own first rows.
+    const QLocale english(QLocale::English);
+    if (rows > 0x10000)
+        Raise(QStringLiteral("The table has %1 rows; a .xls file holds at most 65,536. Nothing was written.")
+                  .arg(english.toString(rows)));
+    if (cols > 0x10000)
+        Raise(QStringLiteral("The table has %1 columns; a .xls file holds at most 65,536. Nothing was written.")
+                  .arg(english.toString(cols)));
+    qsizetype size = 16;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            size += 12 + table.Cells(c, r).size();
+    QByteArray stream;
+    stream.reserve(size);
+    stream.append("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            XlsWriteLabel(stream, c, r, table.Cells(c, r));
+    stream.append("\x0A\x00\x00\x00", 4);
+    return stream;
+}
+
+bool SaveAsXls(const StringGrid& table, const QString& name)
+{
+    const QByteArray bytes = XlsBytes(table);
+    try {
+        platform::ReplaceWholeFile(name, bytes);
+    } catch (const platform::FileError& error) {
+        CannotCreate(name, error);
+    }
+    return true;
+}
+
+}  // namespace stations

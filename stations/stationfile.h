@@ -1,0 +1,51 @@
+#pragma once
+// The station table's files: the station file (counts, then one line per cell,
+// column by column), its comma-separated text and the bare BIFF stream of the
+// spreadsheet export. All text is Windows-1252 on disk; every write replaces
+// its file as a whole or not at all, and every load either succeeds or leaves
+// the table as it was.
+#include "platform/stringgrid.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace stations {
+
+// The largest table a station file may ask for; beyond it a load is refused
+// before anything is allocated.
+inline constexpr int kMaxColumns = 1000;
+inline constexpr qint64 kMaxCells = 10'000'000;
+
+// The table a station file holds. `fixedRowCount` > 0 reads the file's row
+// count but takes that many rows instead. Raises "Invalid numeric input" for
+// a count that is not a whole number, and a message naming the file for
+// counts beyond the limits above.
+platform::StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount = 0);
+
+// The station file of a table. A cell that Windows-1252 cannot hold, or that
+// holds a line break, is refused with a message naming it.
+QByteArray StationFileBytes(const platform::StringGrid& table);
+QByteArray StationFileBytes(const platform::StringTable& table);
+
+void ReadStationFile(platform::StringGrid& table, const QString& name);
+// Takes `rowCount` rows whatever the file's row count says.
+void ReadStationFileRows(platform::StringGrid& table, const QString& name, int rowCount);
+void WriteStationFile(const platform::StringGrid& table, const QString& name);
+
+// Every column as wide as its widest text (at least 10 pixels), plus 5.
+void AutoSizeColumns(platform::StringGrid& table);
+
+// One line per row: cells joined by commas, quoted when they hold a blank, a
+// control character, a comma or a double quote.
+QByteArray CommaText(const platform::StringGrid& table);
+void SaveCommaText(const platform::StringGrid& table, const QString& name);
+
+// One BIFF LABEL record for a cell. Raises "Range check error" for a text of
+// 65,528 characters or more, or a row or column beyond 65,535.
+void XlsWriteLabel(QByteArray& stream, int col, int row, const QString& text);
+// The whole export: start record, a LABEL for every cell column by column, end record.
+QByteArray XlsBytes(const platform::StringGrid& table);
+// True once the whole file is written; failures raise.
+bool SaveAsXls(const platform::StringGrid& table, const QString& name);
+
+}  // namespace stations

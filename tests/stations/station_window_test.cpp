@@ -1,0 +1,582 @@
+// The station database window in the running program: its files, the
+// calculation through the main window, sorting, finding, the status line,
+// dragging and the two-way matrix.
+#include "calculator/DConfig.h"
+#include "calculator/yuqbd2.h"
+#include "platform/cp1252.h"
+#include "platform/dragdata.h"
+#include "stations/gssheet.h"
+#include "stations/stationfile.h"
+#include "support/forms_fixture.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+const QString kNotFound = QStringLiteral("         NOT    FOUND                     ");
+
+// A station file of 14 columns from rows of texts (missing cells empty).
+QByteArray StationFile(const std::vector<QStringList>& rows, int cols = 14)
+{
+    QByteArray bytes = QByteArray::number(cols) + "\r\n" + QByteArray::number(int(rows.size())) + "\r\n";
+    for (int c = 0; c < cols; ++c)
+        for (const QStringList& row : rows) {
+            QByteArray cell;
+            EXPECT_TRUE(platform::EncodeWindows1252(c < row.size() ? row[c] : QString(), cell));
+            bytes += cell + "\r\n";
+        }
+    return bytes;
+}
+
+class StationWindow : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        FormsTest::SetUp();
+    }
+
+    void StartWith(const std::vector<QStringList>& rows)
+    {
+        WriteFile("stations.txt", StationFile(rows));
+        Start();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    }
+
+    platform::StringGrid& Table() { return *gridspreadsheet->StringGrid1; }
+
+    QStringList Row(int row)
+    {
+        QStringList texts;
+        for (int c = 0; c < Table().ColCount(); ++c)
+            texts << Table().Cells(c, row);
+        while (!texts.isEmpty() && texts.last().isEmpty())
+            texts.removeLast();
+        return texts;
+    }
+
+    QStringList Column(int col)
+    {
+        QStringList texts;
+        for (int r = 0; r < Table().RowCount(); ++r)
+            texts << Table().Cells(col, r);
+        return texts;
+    }
+
+    QStringList Status()
+    {
+        Tgridspreadsheet* w = gridspreadsheet;
+        return {w->Label6->text(), w->Label2->text(), w->Label3->text(), w->Label4->text(), w->Label5->text()};
+    }
+
+    QByteArray FileBytes(const QString& name)
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    static void SetHomeGrid(const QString& grid) { ConfigForm1->Label2->setText(grid); }
+
+    static bool Shown(QWidget* w) { return w->isVisibleTo(w->window()); }
+
+    // Centre of a cell in the grid's coordinates (the window must be shown).
+    QPoint CellCentre(int col, int row)
+    {
+        platform::StringGrid& grid = Table();
+        if (row == 0 && grid.FixedRows() == 1) {
+            QHeaderView* header = grid.horizontalHeader();
+            return header->mapTo(&grid, QPoint(header->sectionViewportPosition(col) + 5, header->height() / 2));
+        }
+        const QRect rect = grid.visualRect(grid.model()->index(row - grid.FixedRows(), col));
+        return grid.viewport()->mapTo(&grid, rect.center());
+    }
+
+    void Press(Qt::MouseButton button, const QPoint& inGrid)
+    {
+        platform::StringGrid& grid = Table();
+        QWidget* target = grid.viewport();
+        if (grid.horizontalHeader()->isVisible() &&
+            grid.horizontalHeader()->rect().contains(grid.horizontalHeader()->mapFrom(&grid, inGrid)))
+            target = grid.horizontalHeader()->viewport();
+        const QPoint at = target->mapFrom(&grid, inGrid);
+        QTest::mousePress(target, button, {}, at);
+        QTest::mouseRelease(target, button, {}, at);
+    }
+
+    void ShowWindow()
+    {
+        gridspreadsheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(gridspreadsheet));
+    }
+};
+
+const std::vector<QStringList> kStations = {
+    {"GRID", "EM13NA", "NAME", "Distance / Azimuth", "6 Mtrs", "2 Mtrs", "220 Mhz", "10 Ghz", "Other1", "9", "10", "11",
+     "12", "13"},
+    {"EM13KF", "W5ABC", "José", "0", "yes"},
+    {"em14na", "K5XYZ", "Ann"},
+    {"EM13NA", "N0CALL", "Self"},
+    {"", "", "Empty grid"},
+    {"EM13", "KB5Q", "Short grid"},
+};
+
+TEST_F(StationWindow, StartLoadsTheStationFileAndShowsTheFirstStation)
+{
+    StartWith(kStations);
+    Tgridspreadsheet* w = gridspreadsheet;
+    EXPECT_EQ(w->windowTitle(), "STATION's Grid Database");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(167, 363));
+    EXPECT_EQ(w->width(), 608);
+    EXPECT_EQ(w->height() - w->menuBar()->sizeHint().height(), 420);  // the client area under the menu
+    EXPECT_EQ(Table().ColCount(), 14);
+    EXPECT_EQ(Table().RowCount(), 6);
+    EXPECT_EQ(Table().FixedRows(), 1);
+    EXPECT_EQ(Row(1), QStringList({"EM13KF", "W5ABC", "José", "0", "yes"}));
+    // Column widths fitted to the texts; the status line shows row 1 with its "0" as it stands.
+    for (int c = 0; c < 14; ++c) {
+        int widest = 10;
+        for (int r = 0; r < 6; ++r)
+            widest = std::max(widest, Table().fontMetrics().horizontalAdvance(Table().Cells(c, r)));
+        EXPECT_EQ(Table().ColWidths(c), widest + 5) << c;
+    }
+    EXPECT_EQ(Status(), QStringList({" to ", "EM13KF", "W5ABC", "José", "0"}));
+
+    for (QWidget* shown : std::initializer_list<QWidget*>{w->StringGrid1, w->Edit2, w->Button14, w->Button1, w->CheckBox1,
+                                                          w->Button6, w->Button4, w->Button7, w->Button8, w->Button9,
+                                                          w->Edit4, w->Button11, w->Label7})
+        EXPECT_TRUE(Shown(shown)) << shown->objectName().toStdString();
+    for (QWidget* hidden : std::initializer_list<QWidget*>{w->Edit1, w->Button3, w->Button2, w->Button15, w->Button12,
+                                                           w->Button13, w->Button10, w->CheckBox2, w->Button5,
+                                                           w->Button16})
+        EXPECT_FALSE(Shown(hidden)) << hidden->objectName().toStdString();
+    EXPECT_EQ(w->Edit2->text(), "stations.txt");
+    EXPECT_EQ(w->Edit4->text(), "N0CALL");
+    EXPECT_EQ(w->Button5->text(), "Calculate Reciprocal");  // drawn on two lines
+    EXPECT_FALSE(w->CheckBox1->isChecked());
+}
+
+TEST_F(StationWindow, StartWithoutStationFile)
+{
+    ASSERT_TRUE(QFile::remove(Path("stations.txt")));
+    Start();
+    EXPECT_EQ(messages, QStringList({"File not found"}));
+    EXPECT_EQ(Table().ColCount(), 14);
+    EXPECT_EQ(Table().RowCount(), 15);
+    EXPECT_EQ(Table().FixedRows(), 1);
+    for (int c = 0; c < 14; ++c) {
+        EXPECT_EQ(Column(c).join(""), "");
+        EXPECT_EQ(Table().ColWidths(c), c == 3 ? 136 : 64);
+    }
+    EXPECT_EQ(Status(), QStringList({"--", "--", "--", "--", "--"}));
+}
+
+TEST_F(StationWindow, EmptyFileNameChangesNothing)
+{
+    StartWith(kStations);
+    gridspreadsheet->Edit2->clear();
+    for (QPushButton* button : {gridspreadsheet->Button14, gridspreadsheet->Button1, gridspreadsheet->Button2,
+                                gridspreadsheet->Button15, gridspreadsheet->Button12, gridspreadsheet->Button13})
+        button->click();
+    EXPECT_EQ(messages.size(), 6);
+    for (const QString& message : messages)
+        EXPECT_EQ(message, "There is no file name: type the name of the station file in the box first.");
+    EXPECT_EQ(Table().RowCount(), 6);
+    EXPECT_EQ(FileBytes("stations.txt"), StationFile(kStations));
+}
+
+TEST_F(StationWindow, FailedLoadLeavesTheTableAsItWas)
+{
+    StartWith(kStations);
+    Table().SetCells(2, 1, "edited");
+    Table().SetColWidths(2, 99);
+    struct Case {
+        QByteArray file;
+        QString message;
+    };
+    const Case cases[] = {
+        {"2\r\nx\r\na\r\n", "Invalid numeric input"},  // the column count alone would already have changed
+        {"7\r\n9999999\r\n",
+         "\"stations.txt\" asks for a table of 7 columns and 9,999,999 rows; a station table holds at most 1,000 "
+         "columns and 10,000,000 cells. Nothing was loaded."},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        WriteFile("stations.txt", c.file);
+        gridspreadsheet->Button14->click();
+        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_EQ(Table().ColCount(), 14);
+        EXPECT_EQ(Table().RowCount(), 6);
+        EXPECT_EQ(Table().Cells(2, 1), "edited");
+        EXPECT_EQ(Table().ColWidths(2), 99);
+    }
+    QFile::remove(Path("stations.txt"));
+    messages.clear();
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(messages, QStringList({"File not found"}));
+    EXPECT_EQ(Table().Cells(2, 1), "edited");
+}
+
+TEST_F(StationWindow, SaveWritesWhereLoadReads)
+{
+    StartWith(kStations);
+    // Nothing edited: saved back byte for byte, in the working directory.
+    ASSERT_TRUE(QFile::remove(Path("stations.txt")));
+    gridspreadsheet->Button1->click();
+    EXPECT_EQ(FileBytes("stations.txt"), StationFile(kStations));
+
+    Table().SetCells(2, 2, "Ann Edited");
+    gridspreadsheet->Button1->click();
+    Table().SetCells(2, 2, "lost");
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(Table().Cells(2, 2), "Ann Edited");
+
+    // Load2 reads the same file, 151 rows.
+    gridspreadsheet->Button2->click();
+    EXPECT_EQ(Table().RowCount(), 151);
+    EXPECT_EQ(Table().Cells(0, 6), "EM13NA");  // column 0 runs on into column 1's lines
+    EXPECT_EQ(Table().Cells(0, 12), "NAME");
+    // load3 keeps the widths.
+    Table().SetColWidths(0, 33);
+    gridspreadsheet->Button15->click();
+    EXPECT_EQ(Table().RowCount(), 6);
+    EXPECT_EQ(Table().ColWidths(0), 33);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(StationWindow, SaveNeedsAFirstCallSignButButton12DoesNot)
+{
+    StartWith(kStations);
+    Table().SetCells(1, 1, "");
+    Table().SetCells(0, 5, "changed");
+    gridspreadsheet->Button1->click();
+    EXPECT_EQ(FileBytes("stations.txt"), StationFile(kStations));
+    gridspreadsheet->Button12->click();
+    EXPECT_NE(FileBytes("stations.txt"), StationFile(kStations));
+    EXPECT_EQ(FileBytes("stations.txt"), stations::StationFileBytes(Table()));
+
+    // The comma-separated save replaces the file named in the box.
+    gridspreadsheet->Button13->click();
+    EXPECT_EQ(FileBytes("stations.txt"), stations::CommaText(Table()));
+    EXPECT_TRUE(FileBytes("stations.txt").startsWith("GRID,EM13NA,NAME,\"Distance / Azimuth\",\"6 Mtrs\""));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(StationWindow, ExportWritesTheXlsAndSaysSo)
+{
+    StartWith(kStations);
+    gridspreadsheet->Button3->click();
+    EXPECT_EQ(messages, QStringList({"stations.xls saved!"}));
+    EXPECT_EQ(FileBytes("stations.xls"), stations::XlsBytes(Table()));
+
+    messages.clear();
+    gridspreadsheet->Edit1->clear();
+    gridspreadsheet->Button3->click();
+    EXPECT_TRUE(messages.isEmpty());
+
+    gridspreadsheet->Edit1->setText("nofolder/stations");
+    gridspreadsheet->Button3->click();
+    EXPECT_EQ(messages, QStringList({"Cannot create file \"" + Path("nofolder/stations.xls") +
+                                     "\". No such file or directory"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy cursor is gone after a failure too
+}
+
+TEST_F(StationWindow, CalculateThroughTheMainWindow)
+{
+    StartWith(kStations);
+    SetHomeGrid("EM13NA");
+    // What the main window says for the short grid, computed there directly.
+    Form1->Edit5->setText("EM13NA");
+    Form1->Edit6->setText("EM13");
+    Form1->Button7Click();
+    const QString shortMiles = Form1->Label5->text() + "  " + Form1->Label1->text();
+
+    gridspreadsheet->Button6->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Row(0), QStringList({"GRID", "EM13NA", "NAME", "Distance / Azimuth", "6 Mtrs", "2 Mtrs", "220 Mhz",
+                                   "10 Ghz", "Other1", "9", "10", "11", "12", "13"}));
+    EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "20.4 miles  314.8°", "68.9 miles  360.0°", "0", "0",
+                                      shortMiles}));
+    EXPECT_EQ(Table().Cells(0, 2), "em14na");  // the typed text stays
+    // The main window is left with the home grid and the last station's grid.
+    EXPECT_EQ(Form1->Edit5->text(), "EM13NA");
+    EXPECT_EQ(Form1->Edit6->text(), "EM13");
+    int widest = 0;
+    for (const QString& text : Column(3))
+        widest = std::max(widest, Table().fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(Table().ColWidths(3), widest + 5);
+
+    gridspreadsheet->CheckBox1->setChecked(true);
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(Table().Cells(3, 1), "32.8 km.  314.8°");
+    EXPECT_EQ(Table().Cells(3, 2), "110.9 km.  360.0°");
+}
+
+TEST_F(StationWindow, CalculateWithoutHomeGrid)
+{
+    StartWith(kStations);
+    SetHomeGrid("");
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(Table().Cells(1, 0), "");
+    EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "0", "0", "0", "0", "0"}));
+    ShowWindow();
+    Press(Qt::LeftButton, CellCentre(1, 2));
+    EXPECT_EQ(Status(), QStringList({" to ", "em14na", "K5XYZ", "Ann", "Not determinable"}));
+}
+
+TEST_F(StationWindow, CalculateStopsAtTheFirstFailingStation)
+{
+    std::vector<QStringList> rows = {{"GRID"}, {"", "A", "", "old"}, {"EM13KF", "B", "", "old"},
+                                     {"EM14NA", "C", "", "old"}};
+    StartWith(rows);
+    const int width = Table().ColWidths(3);
+    // The main window cannot decode this home grid, so its empty from-latitude box is read.
+    SetHomeGrid("ZZ");
+    ASSERT_EQ(Form1->Edit1->text(), "");
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(messages, QStringList({"'' is not a valid floating point value"}));
+    EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "0", "old", "old"}));
+    EXPECT_EQ(Table().ColWidths(3), width);
+}
+
+TEST_F(StationWindow, SortGridRemovesOnlyEmptyRows)
+{
+    StartWith({{"GRID", "CALL"},
+               {"EM15NA", "W5C"},
+               {},
+               {"em12kx", "W5B", "lower case"},
+               {"", "", "", "", "", "", "", "", "", "", "", "", "", "  "},  // blanks only
+               {"EM10", "W5A", "4-character grid"},
+               {"", "W5NOGRID"}});
+    gridspreadsheet->Button7->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(Table().RowCount(), 5);
+    EXPECT_EQ(Row(0), QStringList({"GRID", "CALL"}));
+    EXPECT_EQ(Row(1), QStringList({"", "W5NOGRID"}));  // a station without a grid is still a station
+    EXPECT_EQ(Row(2), QStringList({"EM10", "W5A", "4-character grid"}));
+    EXPECT_EQ(Row(3), QStringList({"em12kx", "W5B", "lower case"}));
+    EXPECT_EQ(Row(4), QStringList({"EM15NA", "W5C"}));
+    EXPECT_EQ(Table().Row(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StationWindow, SortOfAnEmptyTableKeepsOneStationRow)
+{
+    Start();  // the empty 14 x 15 table
+    gridspreadsheet->Button7->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Table().RowCount(), 2);
+    EXPECT_EQ(Table().FixedRows(), 1);
+    EXPECT_EQ(Table().Row(), 1);
+}
+
+TEST_F(StationWindow, SortCallOrdersByCallThenByTheWholeRow)
+{
+    StartWith({{"GRID", "CALL"},
+               {"EM15NA", "K5B"},
+               {"EM12KX", "k5a"},
+               {"EM13AA", "K5B"},
+               {"EM11AA", "9A1A"},
+               {"EM10AA", "@X"},
+               {"EM16AA", "K5"}});
+    gridspreadsheet->Button8->click();
+    EXPECT_EQ(Column(1), QStringList({"CALL", "@X", "9A1A", "K5", "k5a", "K5B", "K5B"}));
+    EXPECT_EQ(Column(0), QStringList({"GRID", "EM10AA", "EM11AA", "EM16AA", "EM12KX", "EM13AA", "EM15NA"}));
+}
+
+TEST_F(StationWindow, FindSearchesOneColumnPerStationRow)
+{
+    StartWith({{"GRID", "CALL", "NAME"},
+               {"EM10AA", "W5A", "Al"},
+               {"EM11AA", "W5B", "Bo"},
+               {"EM12AA", "W5C", "Cy"},
+               {"EM13AA", "W5D", "Di"},
+               {"EM14AA", "w5xyz", "Ed", "0"},
+               {"EM15AA", "W5F", "Fay", "", "six"}});
+    SetHomeGrid("EM13NA");
+    gridspreadsheet->Edit4->setText("w5xyz");
+    EXPECT_EQ(gridspreadsheet->Edit4->text(), "W5XYZ");
+    gridspreadsheet->Button9->click();
+    EXPECT_EQ(Table().Row(), 5);
+    EXPECT_EQ(Status(), QStringList({"EM13NA to ", "EM14AA", "w5xyz", "Ed", "Not determinable"}));
+
+    // A name, found in column 2 once column 1 has none.
+    gridspreadsheet->Edit4->setText("CY");
+    gridspreadsheet->Button9->click();
+    EXPECT_EQ(Table().Row(), 3);
+
+    // Only the header holds it, or nothing does.
+    for (const QString text : {QStringLiteral("CALL"), QStringLiteral("NOBODY")}) {
+        gridspreadsheet->Edit4->setText(text);
+        gridspreadsheet->Button9->click();
+        EXPECT_EQ(Status(), QStringList({kNotFound, "", "", "", ""})) << text.toStdString();
+        EXPECT_EQ(Table().Row(), 3);
+    }
+    EXPECT_EQ(kNotFound.size(), 42);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(StationWindow, FindInASmallTableSearchesColumnsOneToThree)
+{
+    StartWith({{"GRID", "CALL"}, {"EM10AA", "W5A"}, {"EM11AA", "W5B"}, {"EM12AA", "W5C", "", "", "six"}});
+    gridspreadsheet->Edit4->setText("SIX");
+    gridspreadsheet->Button9->click();
+    EXPECT_EQ(Status(), QStringList({kNotFound, "", "", "", ""}));
+    // With a fourth station, column 4 is searched too.
+    gridspreadsheet->Button11->click();
+    gridspreadsheet->Button9->click();
+    EXPECT_EQ(Table().Row(), 3);
+    EXPECT_EQ(Status()[2], "W5C");
+}
+
+TEST_F(StationWindow, AddRow)
+{
+    StartWith({{"GRID", "CALL"}, {"EM10AA", "W5A"}});
+    gridspreadsheet->Button11->click();
+    EXPECT_EQ(Table().RowCount(), 3);
+    EXPECT_EQ(Row(2), QStringList());
+
+    WriteFile("stations.txt", "2\r\n1\r\nEM13NA\r\nW5XYZ\r\n");
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(Table().FixedRows(), 0);
+    gridspreadsheet->Button11->click();
+    EXPECT_EQ(Table().RowCount(), 2);
+    EXPECT_EQ(Table().FixedRows(), 0);
+}
+
+TEST_F(StationWindow, PressInTheTableFillsTheStatusLine)
+{
+    StartWith(kStations);
+    SetHomeGrid("EM13NA");
+    ShowWindow();
+    Press(Qt::LeftButton, CellCentre(2, 3));
+    EXPECT_EQ(Table().Row(), 3);
+    EXPECT_EQ(Status(), QStringList({"EM13NA to ", "EM13NA", "N0CALL", "Self", ""}));
+
+    // Another button fills the status line but leaves the current cell.
+    Press(Qt::RightButton, CellCentre(0, 1));
+    EXPECT_EQ(Table().Row(), 3);
+    EXPECT_EQ(Status(), QStringList({"EM13NA to ", "EM13KF", "W5ABC", "José", "Not determinable"}));
+
+    // The header row fills it too; where no cell lies nothing changes.
+    Press(Qt::LeftButton, CellCentre(1, 0));
+    EXPECT_EQ(Status(), QStringList({"EM13NA to ", "GRID", "EM13NA", "NAME", "Distance / Azimuth"}));
+    Press(Qt::LeftButton, CellCentre(1, 5) + QPoint(0, 3 * platform::StringGrid::kDefaultRowHeight / 2));
+    EXPECT_EQ(Status(), QStringList({"EM13NA to ", "GRID", "EM13NA", "NAME", "Distance / Azimuth"}));
+    EXPECT_EQ(Table().Row(), 3);
+}
+
+TEST_F(StationWindow, LeftPressAndMoveDragsTheTable)
+{
+    StartWith(kStations);
+    ShowWindow();
+    QWidget* viewport = Table().viewport();
+    const QPoint at = viewport->mapFrom(&Table(), CellCentre(1, 2));
+    // Should the platform run a loop of its own for the drag, a release ends it.
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&] { QTest::mouseRelease(viewport, Qt::LeftButton, {}, at); });
+    release.start(2000);
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(Table().Row(), 2);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(0, -5), viewport->mapToGlobal(at + QPoint(0, -5)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    // The finished drag object lives on until the event loop deletes it.
+    auto* drag = Table().findChild<QDrag*>();
+    ASSERT_NE(drag, nullptr);
+    auto* data = dynamic_cast<platform::DragData*>(drag->mimeData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->source(), &Table());
+    EXPECT_EQ(Table().Row(), 2);  // the rover matrix reads the pressed station from the current row
+}
+
+TEST_F(StationWindow, AMoveBelowFivePixelsStartsNoDrag)
+{
+    StartWith(kStations);
+    ShowWindow();
+    QWidget* viewport = Table().viewport();
+    const QPoint at = viewport->mapFrom(&Table(), CellCentre(1, 2));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(4, 4), viewport->mapToGlobal(at + QPoint(4, 4)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(Table().findChild<QDrag*>(), nullptr);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(4, 4));
+}
+
+TEST_F(StationWindow, TwoWayMatrixAndBack)
+{
+    StartWith({{"GRID", "CALL", "NAME", "DIST", "6 Mtrs"},
+               {"EM13NA", "W5A", "Al", "", "yes"},
+               {"em13kf", "W5B", "Bo"},
+               {"EM14NA", "W5C", "Cy"}});
+    Tgridspreadsheet* w = gridspreadsheet;
+    ShowWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    // Ctrl+F5 shows and hides the box without touching its check.
+    QTest::keyClick(w, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(Shown(w->CheckBox2));
+    QTest::keyClick(w, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_FALSE(Shown(w->CheckBox2));
+    w->N2waymatrix1Click();
+    EXPECT_TRUE(Shown(w->CheckBox2));
+    EXPECT_FALSE(w->CheckBox2->isChecked());
+
+    Table().SetCells(2, 1, "unsaved edit");
+    const platform::StringTable before = Table().Table();
+    const int widthBefore = Table().ColWidths(2);
+    w->CheckBox2->click();
+    EXPECT_TRUE(Shown(w->Button5));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{w->Button1, w->Button14, w->Button6, w->Edit2, w->Label7})
+        EXPECT_FALSE(Shown(hidden)) << hidden->objectName().toStdString();
+    EXPECT_EQ(Status(), QStringList({"", "", "", "", ""}));
+
+    w->Button5->click();
+    EXPECT_EQ(Row(0), QStringList({"GRID", "EM13NA", "EM13KF", "EM14NA"}));
+    EXPECT_EQ(Row(1), QStringList({"EM13NA", "0", "20.4 miles  314.8°", "68.9 miles  360.0°", "yes"}));
+    EXPECT_EQ(Row(2)[2], "0");
+    EXPECT_EQ(Row(3)[3], "0");
+    EXPECT_EQ(Row(3)[1], "68.9 miles  180.0°");
+    EXPECT_EQ(Table().Cells(0, 2), "em13kf");
+
+    // A press in this mode empties the status line.
+    Press(Qt::LeftButton, CellCentre(1, 1));
+    EXPECT_EQ(Status(), QStringList({"", "", "", "", ""}));
+
+    // Leaving puts back the table as it was, edits included, without the file.
+    ASSERT_TRUE(QFile::remove(Path("stations.txt")));
+    w->CheckBox2->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Table().Table().cells, before.cells);
+    EXPECT_EQ(Table().ColWidths(2), widthBefore);
+    EXPECT_FALSE(Shown(w->Button5));
+    for (QWidget* shown : std::initializer_list<QWidget*>{w->Button1, w->Button14, w->Button6, w->Edit2, w->Label7})
+        EXPECT_TRUE(Shown(shown)) << shown->objectName().toStdString();
+    EXPECT_EQ(Status(), QStringList({"", "", "", "", ""}));
+}
+
+TEST_F(StationWindow, CloseHidesTheWindow)
+{
+    StartWith(kStations);
+    ShowWindow();
+    Table().SetCells(1, 1, "kept");
+    gridspreadsheet->Close2->trigger();
+    EXPECT_FALSE(gridspreadsheet->isVisible());
+    gridspreadsheet->show();
+    gridspreadsheet->close();
+    EXPECT_FALSE(gridspreadsheet->isVisible());
+    EXPECT_EQ(Table().Cells(1, 1), "kept");
+}
+
+}  // namespace

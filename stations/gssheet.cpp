@@ -7,6 +7,7 @@
 #include "platform/dragstart.h"
 #include "platform/messages.h"
 #include "platform/uppercase.h"
+#include "rover/printgrid.h"
 #include "stations/stationfile.h"
 
 #include <QCollator>
@@ -85,6 +86,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(Button10, &QPushButton::clicked, this, Guarded([this] { Button10Click(); }));
     connect(Button11, &QPushButton::clicked, this, Guarded([this] { Button11Click(); }));
     connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
+    connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
     connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
     connect(Button16, &QPushButton::clicked, this, Guarded([this] { Button16Click(); }));
     connect(CheckBox2, &QCheckBox::toggled, this, Guarded([this] { CheckBox2Click(); }));
@@ -424,5 +426,7 @@ void Tgridspreadsheet::CheckBox2Click()
     Button6->show();
     Label7->show();
 }
+
+void Tgridspreadsheet::Button4Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }
 
 void Tgridspreadsheet::Close2Click() { hide(); }

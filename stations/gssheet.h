@@ -39,6 +39,7 @@ public:
     void Button10Click();  // Delete Rows (hidden; run by the sorts)
     void Button11Click();  // Add Row
     void Button9Click();   // Find
+    void Button4Click();   // Print Spreadsheet
     void StringGrid1MouseDown(Qt::MouseButton button, const QPoint& at);
     void N2waymatrix1Click();
     void CheckBox2Click();

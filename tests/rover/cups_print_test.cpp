@@ -6,6 +6,7 @@
 #include "printedlayout.h"
 #include "privatecups.h"
 #include "rover/printgrid.h"
+#include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 
 #include <QLocale>
@@ -15,6 +16,11 @@
 namespace {
 
 const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+const QByteArray kStations = "4\r\n4\r\n"
+                             "GRID\r\nFN20XR\r\nEM13KF\r\nDM79LR\r\n"
+                             "CALL\r\nW2XR\r\nK5KF\r\nN0LR\r\n"
+                             "NAME\r\nXavier\r\nKay\r\nLars\r\n"
+                             "Distance / Azimuth\r\n\r\n\r\n\r\n";
 
 class CupsPrintTest : public FormsTest {
 protected:
@@ -76,17 +82,25 @@ PrivateCups* CupsPrintTest::cups_ = nullptr;
 QString CupsPrintTest::unavailable_;
 QString CupsPrintTest::startError_;
 
-TEST_F(CupsPrintTest, PrintSendsTheRoverMatrixToTheDefaultPrinter)
+TEST_F(CupsPrintTest, PrintAndPrintSpreadsheetEachSendOnePageToTheDefaultPrinter)
 {
     ASSERT_EQ(QPrinterInfo::defaultPrinter().printerName(), "Capture");
     WriteFile("bd.cfg", kHomeConfig);
+    WriteFile("stations.txt", kStations);
     Start();
+
     Form1->RoverSpreadsheet1Click();
     Form1->Button3->click();
     WidenColumns(*Form1->StringGrid1);
     Form1->Button9->click();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     ExpectJob(1, *Form1->StringGrid1);
+
+    gridspreadsheet->Button6->click();
+    WidenColumns(*gridspreadsheet->StringGrid1);
+    gridspreadsheet->Button4->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ExpectJob(2, *gridspreadsheet->StringGrid1);
 }
 
 }  // namespace

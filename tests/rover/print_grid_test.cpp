@@ -3,6 +3,7 @@
 #include "printedlayout.h"
 #include "platform/stringgrid.h"
 #include "rover/printgrid.h"
+#include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 
 #include <QLocale>
@@ -15,6 +16,12 @@ namespace {
 const bool kNoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/bdyuq-tests/cups.sock");
 
 const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+// Three stations, 4 columns by 4 rows, column by column.
+const QByteArray kStations = "4\r\n4\r\n"
+                             "GRID\r\nFN20XR\r\nEM13KF\r\nDM79LR\r\n"
+                             "CALL\r\nW2XR\r\nK5KF\r\nN0LR\r\n"
+                             "NAME\r\nXavier\r\nKay\r\nLars\r\n"
+                             "Distance / Azimuth\r\n\r\n\r\n\r\n";
 constexpr int kDpi = 600;
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
@@ -88,6 +95,28 @@ TEST_F(PrintGridTest, PrintButtonPutsTheRoverMatrixOnOnePage)
     }
     EXPECT_TRUE(doc.fonts.contains("LiberationSerif-Bold")) << doc.fonts.join(',').toStdString();
     EXPECT_TRUE(doc.fonts.contains("LiberationSerif")) << doc.fonts.join(',').toStdString();
+}
+
+TEST_F(PrintGridTest, PrintSpreadsheetPutsTheStationTableOnOnePage)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    WriteFile("stations.txt", kStations);
+    Start();
+    gridspreadsheet->Button6Click();       // distances and the header row
+    Form1->RoverSpreadsheet1Click();       // the rover matrix shown makes no difference
+    gridspreadsheet->Button4->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    const PdfDocument doc = Printed();
+    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+    EXPECT_EQ(doc.title, "Print Grid");
+    const platform::StringGrid& table = *gridspreadsheet->StringGrid1;
+    ASSERT_EQ(table.Cells(3, 2), "20.4 miles  314.8°");
+    ExpectLayout(doc.pages[0], sheet_, table, "Print Grid");
+    // Column 0, the stations' grids, is not on paper.
+    for (const PdfWord& w : doc.pages[0].words)
+        for (const char* grid : {"GRID", "FN20XR", "EM13KF", "DM79LR"})
+            EXPECT_NE(w.text, grid);
 }
 
 TEST_F(PrintGridTest, ColumnsFollowTheScreenWidthsAndEmptyCellsKeepTheirRows)
@@ -198,7 +227,8 @@ TEST_F(PrintGridTest, WithoutAPrinterTheErrorBoxSaysSoAndNothingIsPrinted)
     Form1->RoverSpreadsheet1Click();
     const platform::StringTable before = Form1->StringGrid1->Table();
     Form1->Button9->click();
-    EXPECT_EQ(messages, QStringList({rover::kNoPrinter}));
+    gridspreadsheet->Button4->click();
+    EXPECT_EQ(messages, QStringList({rover::kNoPrinter, rover::kNoPrinter}));
     EXPECT_FALSE(QFile::exists(pdf_));
     EXPECT_EQ(Form1->StringGrid1->Table().cells, before.cells);
 }

@@ -15,6 +15,12 @@ namespace {
 
 const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 const QString kCaption = QStringLiteral("YUQ Bearing/Distance    V.1.03");
+// Three stations, 4 columns by 4 rows, column by column.
+const QByteArray kStations = "4\r\n4\r\n"
+                             "GRID\r\nFN20XR\r\nEM13KF\r\nDM79LR\r\n"
+                             "CALL\r\nW2XR\r\nK5KF\r\nN0LR\r\n"
+                             "NAME\r\nXavier\r\nKay\r\nLars\r\n"
+                             "Distance / Azimuth\r\n\r\n\r\n\r\n";
 
 class RoverMatrixTest : public FormsTest {
 protected:
@@ -23,6 +29,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         FormsTest::SetUp();
         WriteFile("bd.cfg", kHomeConfig);
+        WriteFile("stations.txt", kStations);
         Start();
         Form1->show();
     }
@@ -257,40 +264,35 @@ TEST_F(RoverMatrixTest, DropsWriteTheFirstColumnOfTheRowUnderThePointer)
     EXPECT_EQ(Cell(1, 5), "");
     EXPECT_EQ(Grid()->RowCount(), 8);
 
-    // A station table: locator and call sign of its current row, onto row 3; one row more.
-    platform::StringGrid stations;
-    stations.SetColCount(4);
-    stations.SetRowCount(4);
-    const char* const table[3][2] = {{"FN20XR", "W2XR"}, {"EM15FL", "K5FL"}, {"DM79LR", "N0LR"}};
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 0; c < 2; ++c)
-            stations.SetCells(c, r, table[r - 1][c]);
-    stations.SetRow(2);
-    EXPECT_TRUE(DragAndDrop(&stations, rows, InCell(Grid(), 6, 3)));
-    EXPECT_EQ(Cell(0, 3), "EM15FL");
-    EXPECT_EQ(Cell(1, 3), "K5FL");
+    // The station table: locator and call sign of its current row, onto row 3; one row more.
+    platform::StringGrid* stations = gridspreadsheet->StringGrid1;
+    ASSERT_EQ(stations->Cells(1, 2), "K5KF");
+    stations->SetRow(2);
+    EXPECT_TRUE(DragAndDrop(stations, rows, InCell(Grid(), 6, 3)));
+    EXPECT_EQ(Cell(0, 3), "EM13KF");
+    EXPECT_EQ(Cell(1, 3), "K5KF");
     EXPECT_EQ(Grid()->RowCount(), 9);
     EXPECT_EQ(Column(0, 8, 8), QStringList({""}));
     EXPECT_EQ(Column(1, 8, 8), QStringList({""}));
 
     // Onto the header row: cells (0, 0) and (1, 0).
-    stations.SetRow(3);
-    EXPECT_TRUE(DragAndDrop(&stations, header, {Grid()->columnViewportPosition(5) + 5, 5}));
+    stations->SetRow(3);
+    EXPECT_TRUE(DragAndDrop(stations, header, {Grid()->columnViewportPosition(5) + 5, 5}));
     EXPECT_EQ(Cell(0, 0), "DM79LR");
     EXPECT_EQ(Cell(1, 0), "N0LR");
     EXPECT_EQ(Grid()->RowCount(), 10);
 
     // A station dropped below the block stays out of computations.
     Grid()->SetRow(8);
-    EXPECT_TRUE(DragAndDrop(&stations, rows, InCell(Grid(), 1, 8)));
+    EXPECT_TRUE(DragAndDrop(stations, rows, InCell(Grid(), 1, 8)));
     EXPECT_EQ(Cell(0, 8), "DM79LR");
     Form1->Button3->click();
     EXPECT_EQ(Column(0, 8, 9), QStringList({"DM79LR", ""}));
     EXPECT_EQ(Column(1, 8, 9), QStringList({"N0LR", ""}));
-    EXPECT_EQ(Cell(1, 0), "EM13NA");          // the header row is rewritten
-    EXPECT_NE(Cell(1, 3), "K5FL");             // and so is the call sign inside the block
+    EXPECT_EQ(Cell(1, 0), "EM13NA");              // the header row is rewritten,
+    EXPECT_EQ(Cell(1, 3), "20.4 miles  134.7°");  // and so is the call sign inside the block
     EXPECT_EQ(Cell(3, 3), "0");
-    EXPECT_EQ(Cell(3, 0), "EM15FL");
+    EXPECT_EQ(Cell(3, 0), "EM13KF");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
@@ -321,10 +323,8 @@ TEST_F(RoverMatrixTest, ADropBesideOrBelowTheCellsChangesNothing)
     Form1->RoverSpreadsheet1Click();
     for (int c = 0; c < 8; ++c)
         Grid()->SetColWidths(c, 30);
-    platform::StringGrid stations;
-    stations.SetCells(0, 1, "FN20XR");
-    stations.SetCells(1, 1, "W2XR");
-    stations.SetRow(1);
+    platform::StringGrid* stations = gridspreadsheet->StringGrid1;
+    stations->SetRow(1);
     ConvertDMS->Edit8->setText("FN31PR");
     const platform::StringTable before = Grid()->Table();
 
@@ -334,10 +334,10 @@ TEST_F(RoverMatrixTest, ADropBesideOrBelowTheCellsChangesNothing)
     ASSERT_LT(belowRows, Grid()->viewport()->height());
     const QPoint blanks[] = {{rightOfColumns, InCell(Grid(), 1, 3).y()}, {20, belowRows}};
     for (const QPoint& at : blanks) {
-        EXPECT_TRUE(DragAndDrop(&stations, Grid()->viewport(), at));
+        EXPECT_TRUE(DragAndDrop(stations, Grid()->viewport(), at));
         EXPECT_TRUE(DragAndDrop(ConvertDMS->Edit8, Grid()->viewport(), at));
     }
-    EXPECT_TRUE(DragAndDrop(&stations, Grid()->horizontalHeader()->viewport(), {rightOfColumns, 5}));
+    EXPECT_TRUE(DragAndDrop(stations, Grid()->horizontalHeader()->viewport(), {rightOfColumns, 5}));
     EXPECT_EQ(Grid()->RowCount(), 8);
     EXPECT_EQ(Grid()->Table().cells, before.cells);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();

@@ -36,7 +36,7 @@ fail() {
 }
 
 # Xvfb picks a free display itself and reports its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -44,6 +44,12 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
+# The program starts only once the server takes clients.
+for _ in $(seq 100); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.log")"
+    sleep 0.05
+done
 
 # Home station EM13NA; three stations, 4 columns by 4 rows, column by column.
 mkdir -m 700 "$work/runtime" "$work/cwd"
@@ -151,4 +157,30 @@ expect_box "converter Edit8" "${conv_edit8[@]}" "EM14NA"
 drag "${conv_edit8[@]}" "$(cell_x 2)" "$(cell_y 5)"
 expect_cell 0 5 "EM14NA"
 
+# The station table: a press on the second station (EM13KF, K5KF) makes it the
+# current row, the drag carries the table, the drop lands in row 3.
+click "${menu_rover[@]}"
+click "${item_stations[@]}"
+wait_window "STATION's Grid Database"
+sleep 0.5
+station_row2=(202 $((363 + 18 + 8 + 1 + 24 + 24 + 12)))
+drag "${station_row2[@]}" "$(cell_x 2)" "$(cell_y 3)"
+expect_cell 0 3 "EM13KF"
+expect_cell 1 3 "K5KF"
+no_error_box
+
+click "${calculate[@]}"
+no_error_box
+# Row 1 is the home grid EM13NA, row 3 the station, row 5 the converter's
+# locator; each cell runs from its row's locator to its column's.
+expect_cell 1 3 "20.4 miles  134.7°"
+expect_cell 3 1 "20.4 miles  314.8°"
+expect_cell 5 1 "68.9 miles  360.0°"
+expect_cell 1 5 "68.9 miles  180.0°"
+expect_cell 3 3 "0"
+expect_cell 5 5 "0"
+expect_cell 0 3 "EM13KF"
+expect_cell 0 5 "EM14NA"
+
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
 echo "PASS"

@@ -235,20 +235,21 @@ void AutoSizeColumns(StringGrid& table)
     }
 }
 
-QByteArray CommaText(const StringGrid& table)
+namespace {
+// The same text for a grid on screen and for a bare table.
+template <class CellFn>
+QByteArray CommaTextOf(int cols, int rows, CellFn cell)
 {
-    const int cols = table.ColCount();
-    const int rows = table.RowCount();
     QByteArray out;
     for (int r = 0; r < rows; ++r) {
-        if (cols == 1 && table.Cells(0, r).isEmpty()) {
+        if (cols == 1 && cell(0, r).isEmpty()) {
             out += "\"\"\r\n";
             continue;
         }
         for (int c = 0; c < cols; ++c) {
             if (c > 0)
                 out += ',';
-            const QString& text = table.Cells(c, r);
+            const QString& text = cell(c, r);
             bool quote = false;
             for (const QChar ch : text)
                 if ((ch.unicode() >= 1 && ch.unicode() <= 32) || ch == QLatin1Char('"') || ch == QLatin1Char(',')) {
@@ -268,6 +269,18 @@ QByteArray CommaText(const StringGrid& table)
         out += "\r\n";
     }
     return out;
+}
+}  // namespace
+
+QByteArray CommaText(const StringGrid& table)
+{
+    return CommaTextOf(table.ColCount(), table.RowCount(),
+                       [&table](int c, int r) -> const QString& { return table.Cells(c, r); });
+}
+
+QByteArray CommaText(const platform::StringTable& table)
+{
+    return CommaTextOf(table.cols, table.rows, [&table](int c, int r) -> const QString& { return table.At(c, r); });
 }
 
 void SaveCommaText(const StringGrid& table, const QString& name)

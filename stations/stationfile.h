@@ -38,6 +38,7 @@ void AutoSizeColumns(platform::StringGrid& table);
 // One line per row: cells joined by commas, quoted when they hold a blank, a
 // control character, a comma or a double quote.
 QByteArray CommaText(const platform::StringGrid& table);
+QByteArray CommaText(const platform::StringTable& table);
 void SaveCommaText(const platform::StringGrid& table, const QString& name);
 
 // One BIFF LABEL record for a cell. Raises "Range check error" for a text of

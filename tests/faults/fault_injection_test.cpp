@@ -1,0 +1,305 @@
+// What happens to the user's files when writing them goes wrong: a read-only
+// file or folder, a folder that is gone, a full disk, and the program killed
+// in the middle of a save. In every case the old file stays as it was (or the
+// new one is complete), and the error box says what the program says for it.
+#include "calculator/DConfig.h"
+#include "stations/gssheet.h"
+#include "support/forms_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kOldBytes = "the old file, which must survive\r\n";
+
+enum class Failure { ReadOnlyFile, ReadOnlyFolder, MissingFolder, DiskFull };
+
+const char* Name(Failure f)
+{
+    switch (f) {
+    case Failure::ReadOnlyFile: return "read-only file";
+    case Failure::ReadOnlyFolder: return "read-only folder";
+    case Failure::MissingFolder: return "missing folder";
+    case Failure::DiskFull: return "full disk";
+    }
+    return "";
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Root ignores permissions, so refused writes run as "nobody"; the saved user
+// stays root to come back.
+class Unprivileged {
+public:
+    Unprivileged() : dropped_(geteuid() == 0 && setresuid(65534, 65534, 0) == 0) {}
+    ~Unprivileged()
+    {
+        if (dropped_)
+            setresuid(0, 0, 0);
+    }
+    bool ok() const { return geteuid() != 0; }
+
+private:
+    bool dropped_;
+};
+
+// A full disk: a small tmpfs filled to the last byte where the machine lets us
+// mount one; otherwise a file-size limit, which cuts writes short the same way.
+class FullDisk {
+public:
+    explicit FullDisk(const QString& folder) : folder_(QFile::encodeName(folder))
+    {
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+    // After the old file is in place: nothing more fits.
+    void Fill()
+    {
+        if (mounted_) {
+            QFile filler(QString::fromLocal8Bit(folder_) + QStringLiteral("/.filler"));
+            filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) > 0) {
+            }
+            QByteArray one(1, 'x');
+            while (filler.write(one) > 0) {
+            }
+        } else {
+            getrlimit(RLIMIT_FSIZE, &previous_);
+            signal_ = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = previous_;
+            limit.rlim_cur = 16;
+            limited_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        }
+    }
+    void Release()
+    {
+        if (limited_) {
+            setrlimit(RLIMIT_FSIZE, &previous_);
+            std::signal(SIGXFSZ, signal_);
+            limited_ = false;
+        }
+        if (mounted_)
+            QFile::remove(QString::fromLocal8Bit(folder_) + QStringLiteral("/.filler"));
+    }
+    ~FullDisk()
+    {
+        Release();
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit previous_{};
+    void (*signal_)(int) = nullptr;
+};
+
+// One of the files the program writes, saved through its window as a click would.
+struct Writer {
+    const char* name;
+    QString file;  // its name in the folder
+    std::function<void(const QString& folder)> save;
+    std::function<bool(const QString& message, Failure failure, const QString& path)> expected;
+};
+
+class FaultInjection : public FormsTest {
+protected:
+    std::vector<Writer> Writers()
+    {
+        const auto stationMessage = [](const QString& m, Failure f, const QString&) {
+            switch (f) {
+            case Failure::ReadOnlyFile:
+            case Failure::ReadOnlyFolder: return m == "File access denied";
+            case Failure::MissingFolder: return m == "Invalid filename";
+            case Failure::DiskFull: return m == "Disk full";
+            }
+            return false;
+        };
+        const auto cannotCreate = [](const QString& m, Failure, const QString& path) {
+            return m.startsWith("Cannot create file \"" + path + "\". ");
+        };
+        return {
+            {"bd.cfg", "bd.cfg",
+             [](const QString& folder) {
+                 // The home-station file is always written into the working folder.
+                 const QString back = QDir::currentPath();
+                 QDir::setCurrent(folder);
+                 ConfigForm1->show();
+                 ConfigForm1->Edit1->setText("K5NEW");
+                 ConfigForm1->close();
+                 QDir::setCurrent(back);
+             },
+             [](const QString& m, Failure f, const QString& path) {
+                 // Without its folder the file has no full path any more.
+                 if (f == Failure::MissingFolder)
+                     return m == "Cannot write file \"bd.cfg\". No such file or directory";
+                 return m.startsWith("Cannot write file \"" + path + "\". ");
+             }},
+            {"station file", "stations.txt",
+             [](const QString& folder) {
+                 gridspreadsheet->Edit2->setText(folder + "/stations.txt");
+                 gridspreadsheet->Button1->click();
+             },
+             stationMessage},
+            {"comma-separated file", "stations.csv",
+             [](const QString& folder) {
+                 gridspreadsheet->Edit2->setText(folder + "/stations.csv");
+                 gridspreadsheet->Button13->click();
+             },
+             cannotCreate},
+            {"spreadsheet export", "stations.xls",
+             [](const QString& folder) {
+                 gridspreadsheet->Edit1->setText(folder + "/stations");
+                 gridspreadsheet->Button3->click();
+             },
+             cannotCreate},
+        };
+    }
+
+    void StartWithStations()
+    {
+        WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
+        WriteFile("stations.txt", "2\r\n3\r\nGRID\r\nEM12KX\r\nEM13KF\r\nCALL\r\nW5ABC\r\nK5DEF\r\n");
+        Start();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        ASSERT_EQ(gridspreadsheet->StringGrid1->Cells(1, 1), "W5ABC");
+    }
+};
+
+TEST_F(FaultInjection, FailedWritesKeepTheOldFileAndSaySo)
+{
+    ASSERT_EQ(geteuid(), 0u) << "the permission cases need root to drop to an unprivileged user";
+    StartWithStations();
+    // "nobody" must reach the folders under the test's own.
+    ASSERT_EQ(chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+
+    int caseNumber = 0;
+    for (const Writer& writer : Writers()) {
+        for (Failure failure : {Failure::ReadOnlyFile, Failure::ReadOnlyFolder, Failure::MissingFolder,
+                                Failure::DiskFull}) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + Name(failure));
+            const QString folder = Path(QStringLiteral("case%1").arg(++caseNumber));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            std::unique_ptr<FullDisk> disk;
+            if (failure == Failure::DiskFull)
+                disk = std::make_unique<FullDisk>(folder);
+            const QString target = folder + "/" + writer.file;
+            {
+                QFile old(target);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write(kOldBytes);
+            }
+            const QByteArray native = QFile::encodeName(folder);
+            ASSERT_EQ(chmod(native.constData(), failure == Failure::ReadOnlyFolder ? 0555 : 0777), 0);
+            ASSERT_EQ(chmod(QFile::encodeName(target).constData(), failure == Failure::ReadOnlyFile ? 0444 : 0666), 0);
+
+            messages.clear();
+            switch (failure) {
+            case Failure::ReadOnlyFile:
+            case Failure::ReadOnlyFolder: {
+                Unprivileged user;
+                ASSERT_TRUE(user.ok());
+                writer.save(folder);
+                break;
+            }
+            case Failure::MissingFolder: {
+                // The folder is gone (a removed stick, a deleted working folder):
+                // removed while it is the working folder, which is where bd.cfg goes.
+                const QString gone = folder + "/gone";
+                ASSERT_TRUE(QDir().mkdir(gone));
+                ASSERT_TRUE(QDir::setCurrent(gone));
+                ASSERT_TRUE(QDir().rmdir(gone));
+                writer.save(gone);
+                ASSERT_TRUE(QDir::setCurrent(Path("")));
+                EXPECT_FALSE(QFileInfo::exists(gone));
+                break;
+            }
+            case Failure::DiskFull:
+                disk->Fill();
+                writer.save(folder);
+                disk->Release();
+                break;
+            }
+            chmod(native.constData(), 0777);
+
+            ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+            const QString shownPath =
+                failure == Failure::MissingFolder ? folder + "/gone/" + writer.file : target;
+            EXPECT_TRUE(writer.expected(messages[0], failure, QDir::toNativeSeparators(shownPath)))
+                << messages[0].toStdString();
+            EXPECT_EQ(Bytes(target), kOldBytes);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList({writer.file}))
+                << "a temporary file was left behind";
+            if (failure == Failure::DiskFull && !disk->mounted())
+                std::printf("[ note     ] full disk simulated by a file-size limit: no tmpfs mount here\n");
+        }
+    }
+    // The home-station window stays open after a failed close.
+    EXPECT_TRUE(ConfigForm1->isVisible());
+}
+
+// The program killed at random points of a large save: the file on disk is
+// always one of the two complete versions, never a mixture or a stub.
+TEST_F(FaultInjection, KilledDuringASaveLeavesOneCompleteFile)
+{
+    struct Kind {
+        const char* kind;
+        const char* file;
+        int rows;
+    };
+    const Kind kinds[] = {
+        {"stations", "stations.txt", 20000},
+        {"csv", "stations.csv", 20000},
+        {"xls", "stations.xls", 20000},
+        {"bdcfg", "bd.cfg", 1},
+    };
+    std::mt19937 random(20261215);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const QString folder = Path(QString::fromLatin1(k.kind));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + k.file;
+        int sawA = 0, sawB = 0;
+        for (int round = 0; round < 8; ++round) {
+            QProcess saver;
+            saver.start(QStringLiteral(FAULT_SAVER), {k.kind, path, QString::number(k.rows)});
+            ASSERT_TRUE(saver.waitForStarted(10000));
+            while (!saver.canReadLine())
+                ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver never got ready";
+            ASSERT_EQ(saver.readLine().trimmed(), "ready");
+            QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
+            saver.kill();  // SIGKILL
+            ASSERT_TRUE(saver.waitForFinished(10000));
+
+            const QByteArray onDisk = Bytes(path);
+            const QByteArray a = Bytes(path + ".a");
+            const QByteArray b = Bytes(path + ".b");
+            ASSERT_FALSE(a.isEmpty());
+            ASSERT_NE(a, b);
+            EXPECT_TRUE(onDisk == a || onDisk == b) << "round " << round << ": " << onDisk.size() << " bytes";
+            sawA += onDisk == a;
+            sawB += onDisk == b;
+        }
+        std::printf("[ note     ] %s: killed 8 times, found version A %d times, B %d times\n", k.kind, sawA, sawB);
+    }
+}
+
+}  // namespace

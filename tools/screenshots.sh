@@ -15,7 +15,7 @@
 # shot FILE WINDOW_ID) and add NAME to STEPS, in the order the steps should run.
 set -eu
 
-STEPS="calculator subgrids stations"
+STEPS="calculator rover subgrids stations"
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -169,6 +169,15 @@ step_calculator() {
     xdotool type --delay 40 EM15FL
     click "$main" 210 "$((menubar + 150))"
     shot calculator.png "$main"
+}
+
+step_rover() {
+    menu "$MENU_ROVER" 0  # "Rover Matrix Spreadsheet": the window widens
+    # "Calculate " (51,237, 73 x 17 under the menu bar) fills the FROM/TO table.
+    click "$main" 87 "$((menubar + 245))"
+    shot rover.png "$main"
+    # "Hide Rover Sheet" (488,237, 121 x 17) puts the calculator back.
+    click "$main" 548 "$((menubar + 245))"
 }
 
 step_subgrids() {

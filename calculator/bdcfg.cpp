@@ -1,6 +1,7 @@
 #include "calculator/bdcfg.h"
 
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 #include "platform/wholefile.h"
 
 #include <QDir>
@@ -62,11 +63,6 @@ QByteArray EncodeField(const QString& text, int field)
     return bytes;
 }
 
-[[noreturn]] void WriteFailed(const QString& path, const QString& reason)
-{
-    Refuse(QStringLiteral("Cannot write file \"%1\". %2")
-               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
-}
 }  // namespace
 
 void WriteConfigFile(const ConfigLines& lines, const QString& path)
@@ -79,7 +75,8 @@ void WriteConfigFile(const ConfigLines& lines, const QString& path)
     try {
         platform::ReplaceWholeFile(path, content);
     } catch (const platform::FileError& e) {
-        WriteFailed(path, e.reason());
+        // The run time's input/output message: "File access denied", "Disk full", ...
+        Refuse(platform::ErrorText(e));
     }
 }
 

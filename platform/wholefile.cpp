@@ -65,9 +65,13 @@ QString InOutMessage(int code, const QString& path)
 {
     switch (code) {
     case ENOENT: {
-        // A missing file in an existing folder, or a folder that is missing.
+        // A missing file in an existing folder, or a folder that is missing. A
+        // working folder deleted under the program still answers stat(), with no links.
         const QString folder = QFileInfo(path).absolutePath();
-        return QFileInfo(folder).isDir() ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
+        struct stat info {};
+        const bool folderThere = ::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
+                                 S_ISDIR(info.st_mode) && info.st_nlink > 0;
+        return folderThere ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
     }
     case ENOTDIR:
     case ENAMETOOLONG:

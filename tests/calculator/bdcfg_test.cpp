@@ -90,7 +90,7 @@ TEST(ConfigFile, RefusedWritesLeaveNothingBehind)
          QString::fromUtf8("Cannot save the grid: the character \"\U0001F4E1\" cannot be stored in \"bd.cfg\".")},
         {{"W5XYZ", "33.01", "-96.892", "EM13NA"},
          dir.filePath(QStringLiteral("missing/bd.cfg")),
-         "Cannot write file \"" + QDir::toNativeSeparators(dir.filePath(QStringLiteral("missing/bd.cfg"))) + "\". "},
+         "Invalid filename"},
     };
     for (const Case& c : cases) {
         try {

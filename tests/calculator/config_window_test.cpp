@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -269,8 +270,9 @@ TEST_F(ConfigWindow, AFailedWriteKeepsTheOldFileAndTheWindowOpen)
         chmod(fileName.constData(), 0644);
 
         ASSERT_EQ(messages.size(), 1) << name;
-        EXPECT_TRUE(messages[0].startsWith("Cannot write file \"" + QDir::toNativeSeparators(Path("bd.cfg")) + "\". "))
-            << messages[0].toStdString();
+        // The size limit stands in for a full disk with EFBIG ("File too large"), which
+        // has no message of its own; the real full disk is in the fault-injection suite.
+        EXPECT_EQ(messages[0], failure == DiskFull ? QString("I/O error %1").arg(EFBIG) : "File access denied");
         EXPECT_TRUE(w->isVisible()) << name;
         EXPECT_EQ(FileBytes(), kHomeConfig) << name;
         // No temporary file left beside the fixture's station file.

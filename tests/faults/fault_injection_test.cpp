@@ -123,7 +123,7 @@ class FaultInjection : public FormsTest {
 protected:
     std::vector<Writer> Writers()
     {
-        const auto stationMessage = [](const QString& m, Failure f, const QString&) {
+        const auto inOutMessage = [](const QString& m, Failure f, const QString&) {
             switch (f) {
             case Failure::ReadOnlyFile:
             case Failure::ReadOnlyFolder: return m == "File access denied";
@@ -146,18 +146,13 @@ protected:
                  ConfigForm1->close();
                  QDir::setCurrent(back);
              },
-             [](const QString& m, Failure f, const QString& path) {
-                 // Without its folder the file has no full path any more.
-                 if (f == Failure::MissingFolder)
-                     return m == "Cannot write file \"bd.cfg\". No such file or directory";
-                 return m.startsWith("Cannot write file \"" + path + "\". ");
-             }},
+             inOutMessage},
             {"station file", "stations.txt",
              [](const QString& folder) {
                  gridspreadsheet->Edit2->setText(folder + "/stations.txt");
                  gridspreadsheet->Button1->click();
              },
-             stationMessage},
+             inOutMessage},
             {"comma-separated file", "stations.csv",
              [](const QString& folder) {
                  gridspreadsheet->Edit2->setText(folder + "/stations.csv");

@@ -1,6 +1,7 @@
 #include "calculator/DConfig.h"
 #include "calculator/yuqbd2.h"
 #include "support/forms_fixture.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,47 +197,6 @@ TEST_F(ConfigWindow, EndingTheProgramWritesNothing)
     EXPECT_EQ(Form1->Label10->text(), "W5XYZ");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
-
-// Root ignores file permissions, so the refused writes run as the
-// unprivileged "nobody". Real and effective user both change, since access()
-// checks the real one; the saved user stays root to come back.
-class Unprivileged {
-public:
-    Unprivileged() : dropped_(geteuid() == 0 && setresuid(65534, 65534, 0) == 0) {}
-    ~Unprivileged()
-    {
-        if (dropped_)
-            EXPECT_EQ(setresuid(0, 0, 0), 0);
-    }
-    bool ok() const { return geteuid() != 0 && getuid() != 0; }
-
-private:
-    bool dropped_;
-};
-
-// A full disk: writes beyond a few bytes fail (EFBIG instead of the signal).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, signal_);
-    }
-    bool ok() const { return set_; }
-
-private:
-    rlimit previous_{};
-    void (*signal_)(int) = nullptr;
-    bool set_ = false;
-};
 
 TEST_F(ConfigWindow, AFailedWriteKeepsTheOldFileAndTheWindowOpen)
 {

@@ -5,16 +5,16 @@
 #include "calculator/DConfig.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QThread>
 
-#include <csignal>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,22 +41,6 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Root ignores permissions, so refused writes run as "nobody"; the saved user
-// stays root to come back.
-class Unprivileged {
-public:
-    Unprivileged() : dropped_(geteuid() == 0 && setresuid(65534, 65534, 0) == 0) {}
-    ~Unprivileged()
-    {
-        if (dropped_)
-            setresuid(0, 0, 0);
-    }
-    bool ok() const { return geteuid() != 0; }
-
-private:
-    bool dropped_;
-};
-
 // A full disk: a small tmpfs filled to the last byte where the machine lets us
 // mount one; otherwise a file-size limit, which cuts writes short the same way.
 class FullDisk {
@@ -78,20 +62,12 @@ public:
             while (filler.write(one) > 0) {
             }
         } else {
-            getrlimit(RLIMIT_FSIZE, &previous_);
-            signal_ = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = previous_;
-            limit.rlim_cur = 16;
-            limited_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            limit_ = std::make_unique<FileSizeLimit>(16);
         }
     }
     void Release()
     {
-        if (limited_) {
-            setrlimit(RLIMIT_FSIZE, &previous_);
-            std::signal(SIGXFSZ, signal_);
-            limited_ = false;
-        }
+        limit_.reset();
         if (mounted_)
             QFile::remove(QString::fromLocal8Bit(folder_) + QStringLiteral("/.filler"));
     }
@@ -106,9 +82,7 @@ public:
 private:
     QByteArray folder_;
     bool mounted_ = false;
-    bool limited_ = false;
-    rlimit previous_{};
-    void (*signal_)(int) = nullptr;
+    std::unique_ptr<FileSizeLimit> limit_;
 };
 
 // One of the files the program writes, saved through its window as a click would.

@@ -13,7 +13,7 @@ PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils \
+  xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
   clang libclang-rt-14-dev python3-xlrd
 

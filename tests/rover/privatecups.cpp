@@ -69,6 +69,8 @@ QString PrivateCups::Unavailable()
 
 QString PrivateCups::Socket() const { return dir_.filePath(QStringLiteral("cups.sock")); }
 
+QString PrivateCups::JobsFolder() const { return dir_.filePath(QStringLiteral("jobs")); }
+
 bool PrivateCups::Start()
 {
     if (!dir_.isValid()) {
@@ -92,7 +94,7 @@ bool PrivateCups::Start()
 
     // Run by cupsd with: job-id user title copies options [file]. Mode 0700
     // makes a root cupsd run it as root, as its owner, rather than as lp.
-    const QString jobs = top.filePath(QStringLiteral("jobs"));
+    const QString jobs = JobsFolder();
     const QString backend =
         QStringLiteral("#!/bin/sh\n"
                        "# Without arguments a backend lists the devices it offers.\n"
@@ -185,7 +187,7 @@ void PrivateCups::Stop()
 
 PrivateCups::Job PrivateCups::WaitForJob(int number, int timeoutMs) const
 {
-    const QString base = dir_.filePath(QStringLiteral("jobs/job%1").arg(number));
+    const QString base = JobsFolder() + QStringLiteral("/job%1").arg(number);
     const QDeadlineTimer deadline(timeoutMs);
     while (!QFile::exists(base + QStringLiteral(".doc")) && !deadline.hasExpired()) {
         QCoreApplication::processEvents();

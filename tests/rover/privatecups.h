@@ -25,6 +25,8 @@ public:
     void Stop();
 
     QString Socket() const;
+    // Where the queue's backend leaves each job as jobN.doc and jobN.title.
+    QString JobsFolder() const;
     QString error() const { return error_; }
 
     struct Job {

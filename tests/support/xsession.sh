@@ -1,0 +1,113 @@
+# Shared by the shell tests that drive the real program under a private Xvfb
+# with xdotool and read texts back through the X clipboard (xclip). Source it,
+# set `work` (a scratch folder) and `failure_png` first; `app_pid` is the
+# running program, if any.
+
+xs_need() {
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed (make deps installs it)"
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAIL: $*"
+    if command -v import >/dev/null 2>&1 && [ -n "${DISPLAY:-}" ]; then
+        import -window root "$failure_png" 2>/dev/null && echo "screen saved to $failure_png"
+    fi
+    [ -s "$work/app.log" ] && { echo "--- program output"; tail -n 30 "$work/app.log"; }
+    exit 1
+}
+
+# Starts Xvfb on a display it picks itself and waits until it takes clients.
+xs_start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    for _ in $(seq 200); do
+        xdotool getmouselocation >/dev/null 2>&1 && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.log")"
+        sleep 0.05
+    done
+    fail "Xvfb takes no clients on $DISPLAY"
+}
+
+# Polls until COMMAND succeeds, up to SECONDS; false when it never did.
+xs_wait() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+            fail "the program ended"
+        fi
+        sleep 0.1
+    done
+}
+
+window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+window_gone() { ! window_shown "$1"; }
+
+# Waits (up to 30 s) until a visible window of that title exists.
+wait_window() { xs_wait 30 window_shown "$1" || fail "no window \"$1\""; }
+window_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+
+click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.3; }
+
+# Button held, one move past the 5-pixel threshold, then a separate move onto
+# the target, as a hand would.
+drag() {
+    local x=$1 y=$2 tx=$3 ty=$4
+    xdotool mousemove "$x" "$y"; sleep 0.1
+    xdotool mousedown 1; sleep 0.1
+    xdotool mousemove $((x + 8)) "$y"; sleep 0.2
+    xdotool mousemove "$tx" "$ty"; sleep 0.3
+    xdotool mouseup 1; sleep 0.5
+}
+
+clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
+
+# Empties the clipboard, clicks at X,Y, presses KEYS (which end in a copy) and
+# waits up to 20 s for EXPECTED in the clipboard; Escape afterwards closes a
+# cell editor the click may have opened.
+read_back() {
+    local name=$1 x=$2 y=$3 expected=$4 keys=$5
+    printf '' | xclip -selection clipboard
+    click "$x" "$y"
+    xdotool key $keys
+    if ! xs_wait 20 clipboard_is "$expected"; then
+        fail "$name holds \"$(xclip -o -selection clipboard 2>/dev/null)\", expected \"$expected\""
+    fi
+    echo "ok: $name holds \"$expected\""
+    xdotool key Escape; sleep 0.2
+}
+
+# An edit box: select all, copy.
+expect_box() { read_back "$1" "$2" "$3" "$4" "ctrl+a ctrl+c"; }
+
+# Replaces the text of an edit box the way a user would: click, delete what
+# is there, type. Backspace rather than Ctrl+A: the converter's digit filters
+# refuse Ctrl+A.
+type_into() {
+    local x=$1 y=$2 text=$3
+    click "$x" "$y"
+    xdotool key End
+    for _ in $(seq 24); do xdotool key BackSpace; done
+    xdotool type --delay 40 -- "$text"
+    sleep 0.2
+}
+
+no_error_box() {
+    if window_shown '^Bearing/Distance$'; then
+        fail "an error box is open"
+    fi
+}

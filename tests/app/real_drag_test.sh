@@ -8,14 +8,11 @@
 set -u
 
 program=${1:?usage: real_drag_test.sh PROGRAM}
-for tool in Xvfb xdotool xclip; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (make deps installs it)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/../support/xsession.sh"
+xs_need Xvfb xdotool xclip
 
 work=$(mktemp -d)
+failure_png="$PWD/real_drag_failure.png"
 xvfb_pid=
 app_pid=
 cleanup() {
@@ -25,30 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    if command -v import >/dev/null 2>&1; then
-        import -window root "$PWD/real_drag_failure.png" 2>/dev/null &&
-            echo "screen saved to $PWD/real_drag_failure.png"
-    fi
-    exit 1
-}
-
-# Xvfb picks a free display itself and reports its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-# The program starts only once the server takes clients.
-for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.log")"
-    sleep 0.05
-done
+xs_start_xvfb
 
 mkdir -m 700 "$work/runtime" "$work/cwd"
 printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"

@@ -42,7 +42,7 @@ wait_window() {
     fail "no window \"$1\""
 }
 
-click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.3; }
+# click: from tests/support/xsession.sh.
 
 # Button held, one move past the 5-pixel threshold, then a separate move onto
 # the target, as a hand would.

@@ -8,6 +8,7 @@
 #include "rover/printgrid.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
+#include "sample_files.h"
 
 #include <QLocale>
 #include <QPrinter>
@@ -15,12 +16,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-const QByteArray kStations = "4\r\n4\r\n"
-                             "GRID\r\nFN20XR\r\nEM13KF\r\nDM79LR\r\n"
-                             "CALL\r\nW2XR\r\nK5KF\r\nN0LR\r\n"
-                             "NAME\r\nXavier\r\nKay\r\nLars\r\n"
-                             "Distance / Azimuth\r\n\r\n\r\n\r\n";
 
 class CupsPrintTest : public FormsTest {
 protected:

@@ -5,6 +5,7 @@
 #include "rover/printgrid.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
+#include "sample_files.h"
 
 #include <QLocale>
 #include <QPrinter>
@@ -15,13 +16,6 @@ namespace {
 // server that does not exist, so "the default printer" is none at all.
 const bool kNoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/bdyuq-tests/cups.sock");
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-// Three stations, 4 columns by 4 rows, column by column.
-const QByteArray kStations = "4\r\n4\r\n"
-                             "GRID\r\nFN20XR\r\nEM13KF\r\nDM79LR\r\n"
-                             "CALL\r\nW2XR\r\nK5KF\r\nN0LR\r\n"
-                             "NAME\r\nXavier\r\nKay\r\nLars\r\n"
-                             "Distance / Azimuth\r\n\r\n\r\n\r\n";
 constexpr int kDpi = 600;
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString& path)

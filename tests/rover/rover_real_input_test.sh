@@ -48,16 +48,7 @@ wait_window() {
 
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
 
-# Button held, one move past the 5-pixel threshold, then a separate move onto
-# the target, as a hand would.
-drag() {
-    local x=$1 y=$2 tx=$3 ty=$4
-    xdotool mousemove "$x" "$y"; sleep 0.1
-    xdotool mousedown 1; sleep 0.1
-    xdotool mousemove $((x + 8)) "$y"; sleep 0.2
-    xdotool mousemove "$tx" "$ty"; sleep 0.3
-    xdotool mouseup 1; sleep 0.5
-}
+# drag: from tests/support/xsession.sh.
 
 # Reads a text for real: click it, copy, read the clipboard; waits up to 5 s
 # for the expected text. `keys` selects the text first: Ctrl+A in an edit box;

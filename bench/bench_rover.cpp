@@ -3,15 +3,20 @@
 // the matrix and of a long station table into a PDF file.
 #include "app/startup.h"
 #include "calculator/yuqbd2.h"
+#include "platform/messages.h"
 #include "platform/stringgrid.h"
 #include "rover/printgrid.h"
 #include "rover/rovermatrix.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -81,6 +86,16 @@ int main(int argc, char** argv)
     app::SetUpApplication(application);
     QTemporaryDir work;
     QDir::setCurrent(work.path());
+    // An empty station table to load at start, so no message box waits for
+    // a click; any message ends the run instead.
+    QFile stations(QStringLiteral("stations.txt"));
+    if (!stations.open(QIODevice::WriteOnly) || stations.write("14\r\n15\r\n") < 0)
+        return 1;
+    stations.close();
+    platform::SetMessagePresenter([](platform::MessageKind, const QString& text) {
+        std::fprintf(stderr, "bench_rover: %s\n", qPrintable(text));
+        std::exit(1);
+    });
     app::CreateForms();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

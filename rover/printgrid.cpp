@@ -4,9 +4,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
 
 namespace rover {
 
@@ -18,34 +22,87 @@ PrinterSource& Source()
     return source;
 }
 
-// Layout of the page in device units.
+// Layout of the page in units of 1/600 inch, whatever the printer's
+// resolution, so the same table looks the same on every printer.
+constexpr int kUnitsPerInch = 600;
 constexpr int kTitleY = 100;
 constexpr int kHeaderTop = 300;
 constexpr int kRowPitch = 150;
 constexpr int kTextInset = 50;     // from the column's left edge to its text
 constexpr int kTextTopInset = 50;  // from the row's top to its text
 constexpr int kRightGap = 30;      // kept free at each column's right edge
-constexpr int kUnitsPerPixel = 5;  // screen pixels of column width to device units
+constexpr int kUnitsPerPixel = 5;  // screen pixels of column width to units
+
+// The painter draws in 1/7200 inch, where a point is exactly 100 pixels. Qt
+// gives a font a whole number of device pixels, so fonts sized in device
+// pixels would come out a little larger or smaller, and texts a little wider
+// or narrower, on each printer; in this fine grid they are exact everywhere.
+constexpr int kFine = 7200;
+constexpr int kFinePerUnit = kFine / kUnitsPerInch;
+constexpr int kFinePerPoint = kFine / 72;
 
 QFont PageFont(int pointSize, bool bold, bool underline = false)
 {
     QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize * kFinePerPoint);
     font.setBold(bold);
     font.setUnderline(underline);
     return font;
 }
 
-// Text whose top left is at (x, y), cut at the rectangle's edges.
-void DrawClipped(QPainter& painter, const QRect& clip, int x, int y, const QString& text)
-{
-    if (text.isEmpty() || clip.isEmpty())
-        return;
-    painter.save();
-    painter.setClipRect(clip);
-    painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
-    painter.restore();
-}
+// One of the page's fonts with its metrics.
+struct PageText {
+    explicit PageText(const QFont& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+// Draws in layout units on a printer of any resolution.
+class Page {
+public:
+    Page(QPainter& painter, const QPrinter& printer) : painter_(painter)
+    {
+        const int dpi = printer.resolution();
+        // Qt puts the device origin at the printable area's corner rounded to
+        // a whole device pixel; start from the exact corner instead.
+        const QPageLayout layout = printer.pageLayout();
+        painter_.translate(layout.paintRect(QPageLayout::Point).topLeft() * dpi / 72 -
+                           QPointF(layout.paintRectPixels(dpi).topLeft()));
+        painter_.scale(double(dpi) / kFine, double(dpi) / kFine);
+        width_ = double(printer.width()) * kUnitsPerInch / dpi;
+        height_ = double(printer.height()) * kUnitsPerInch / dpi;
+    }
+
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+
+    double TextWidth(const PageText& style, const QString& text) const
+    {
+        return style.metrics.horizontalAdvance(text) / kFinePerUnit;
+    }
+
+    // Text whose top left is at (x, y).
+    void Draw(const PageText& style, double x, double y, const QString& text)
+    {
+        painter_.setFont(style.font);
+        painter_.drawText(QPointF(x * kFinePerUnit, y * kFinePerUnit + style.metrics.ascent()), text);
+    }
+
+    // The same, cut at the rectangle's edges.
+    void DrawClipped(const PageText& style, const QRectF& clip, double x, double y, const QString& text)
+    {
+        if (text.isEmpty() || clip.isEmpty())
+            return;
+        painter_.save();
+        painter_.setClipRect(QRectF(clip.topLeft() * kFinePerUnit, clip.size() * kFinePerUnit));
+        Draw(style, x, y, text);
+        painter_.restore();
+    }
+
+private:
+    QPainter& painter_;
+    double width_ = 0, height_ = 0;  // of the printable area, in units
+};
 
 }  // namespace
 
@@ -57,7 +114,13 @@ std::unique_ptr<QPrinter> DefaultPrinter()
     // Without this check QPrinter would quietly turn into a PDF writer with no file.
     if (info.isNull())
         throw PrintError(kNoPrinter);
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt would work at 1200 dpi whatever the queue offers; take the finest
+    // resolution the queue itself names, where it names any.
+    const QList<int> resolutions = info.supportedResolutions();
+    if (!resolutions.isEmpty())
+        printer->setResolution(*std::max_element(resolutions.begin(), resolutions.end()));
+    return printer;
 }
 
 void PrintGrid(const platform::StringGrid* grid, const QString& title)
@@ -69,27 +132,34 @@ void PrintGrid(const platform::StringGrid* grid, const QString& title)
     if (!painter.begin(printer.get()))
         throw PrintError(kJobNotStarted);
 
-    painter.setFont(PageFont(12, true, true));
-    painter.drawText(QPoint(0, kTitleY + painter.fontMetrics().ascent()), title);
+    Page page(painter, *printer);
+    page.Draw(PageText(PageFont(12, true, true)), 0, kTitleY, title);
 
     // Text beyond the page is never on paper; leaving it out keeps a long
     // station table from costing a pass over every one of its cells.
-    const qint64 pageWidth = painter.device()->width();
-    const qint64 pageHeight = painter.device()->height();
-    const QFont headerFont = PageFont(7, true);
-    const QFont cellFont = PageFont(7, false);
+    const double pageWidth = page.Width();
+    const double rowsOnPage = std::ceil((page.Height() - kHeaderTop) / kRowPitch);
+    const int rows = int(std::clamp<double>(rowsOnPage, 0, grid->RowCount()));
+    const PageText header(PageFont(7, true));
+    const PageText cell(PageFont(7, false));
 
-    qint64 left = 0;
+    double left = 0;
     for (int c = 1; c < grid->ColCount() && left < pageWidth; ++c) {
-        const qint64 right = left + qint64(kUnitsPerPixel) * grid->ColWidths(c);
-        const int clipRight = int(std::min<qint64>(right - kRightGap, pageWidth));
-        for (int r = 0; r < grid->RowCount(); ++r) {
-            const qint64 top = kHeaderTop + qint64(kRowPitch) * r;
-            if (top >= pageHeight)
-                break;
-            painter.setFont(r == 0 ? headerFont : cellFont);
-            const QRect clip(QPoint(int(left), int(top)), QPoint(clipRight - 1, int(top) + kRowPitch - 1));
-            DrawClipped(painter, clip, int(left) + kTextInset, int(top) + kTextTopInset, grid->Cells(c, r));
+        // As wide as on screen, and wider where a text needs the room, so no
+        // text is cut at its column's edge.
+        double widest = 0;
+        for (int r = 0; r < rows; ++r)
+            if (!grid->Cells(c, r).isEmpty())
+                widest = std::max(widest, page.TextWidth(r == 0 ? header : cell, grid->Cells(c, r)));
+        double width = double(kUnitsPerPixel) * grid->ColWidths(c);
+        if (widest > 0)
+            width = std::max(width, std::ceil(kTextInset + widest + kRightGap));
+        const double right = left + width;
+        const double clipRight = std::min(right - kRightGap, pageWidth);
+        for (int r = 0; r < rows; ++r) {
+            const double top = kHeaderTop + double(kRowPitch) * r;
+            const QRectF clip(QPointF(left, top), QPointF(clipRight, top + kRowPitch));
+            page.DrawClipped(r == 0 ? header : cell, clip, left + kTextInset, top + kTextTopInset, grid->Cells(c, r));
         }
         left = right;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Puts a string grid on paper under a title: one job, one page, text only, on
-// the default printer. Positions are the printer's own device units, so a
-// 600 dpi page has its rows a quarter inch apart.
+// the default printer. Positions are in units of 1/600 inch on every printer,
+// so rows are a quarter inch apart at any resolution, and a column is widened
+// where a text would not fit, so no text is cut at a column's edge.
 #include <QString>
 
 #include <functional>

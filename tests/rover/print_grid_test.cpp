@@ -75,9 +75,9 @@ TEST_F(PrintGridTest, PrintButtonPutsTheRoverMatrixOnOnePage)
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.title, "Print Grid");
     const PdfPage& page = doc.pages[0];
-    ExpectLayout(page, sheet_, *Form1->StringGrid1, "Print Grid");
-
-    // The places of the layout's own example: columns 550 units apart.
+    // With the default widths every text fits: no column is widened, and
+    // the places are those of the layout's own example, columns 550 units apart.
+    EXPECT_EQ(ExpectLayout(page, sheet_, *Form1->StringGrid1, "Print Grid"), 0);
     EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350), sheet_.X(600)), "EM13NA");
     EXPECT_EQ(TextAt(page, sheet_.X(3350), sheet_.Y(1400), 1e9), "0");  // row 7, column 7
     EXPECT_EQ(TextAt(page, sheet_.X(600), sheet_.Y(500), sheet_.X(1150)), "38.6 miles 194.6°");
@@ -130,7 +130,7 @@ TEST_F(PrintGridTest, ColumnsFollowTheScreenWidthsAndEmptyCellsKeepTheirRows)
     ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
     EXPECT_EQ(doc.title, "Stations");
     const PdfPage& page = doc.pages[0];
-    ExpectLayout(page, sheet_, grid, "Stations");
+    EXPECT_EQ(ExpectLayout(page, sheet_, grid, "Stations"), 0);
     EXPECT_EQ(TextAt(page, sheet_.X(1150 + 50), sheet_.Y(350), 1e9), "H3");
     EXPECT_EQ(TextAt(page, sheet_.X(550 + 50), sheet_.Y(350 + 4 * 150), sheet_.X(1200)), "d2 two");
     for (const PdfWord& w : page.words)
@@ -185,20 +185,30 @@ TEST_F(PrintGridTest, ALongTableIsCutAtTheFootOfItsOnePage)
     }
 }
 
-TEST_F(PrintGridTest, LongTextIsCutThirtyUnitsShortOfTheColumnEdge)
+TEST_F(PrintGridTest, AColumnTooNarrowForItsTextIsWidenedNotCut)
 {
     Start();
     platform::StringGrid grid;
-    // Column 1 is 40 pixels: 200 units, its text clipped at 170; column 2 starts its text at 250.
-    Fill(grid, {64, 40, 110}, {{"", "", ""}, {"", "WWWWWWWWWWWWWWWWWWWW", ""}});
+    // Column 1 is 40 pixels, 200 units: room for 120 units of text, far too
+    // little for its long text, so it takes 50 + the text + 30 and column 2
+    // moves right by as much. Column 3 has room enough and keeps its width.
+    Fill(grid, {64, 40, 110, 120},
+         {{"", "", "H2", "Distance / Azimuth"}, {"", "WWWWWWWWWWWWWWWWWWWW", "next", "1495.7 miles  314.8°"}});
     rover::PrintGrid(&grid, "Print Grid");
 
-    // The text itself is all in the file ...
     const PdfDocument doc = Printed();
     ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
-    EXPECT_EQ(TextAt(doc.pages[0], sheet_.X(50), sheet_.Y(500), 1e9), "WWWWWWWWWWWWWWWWWWWW");
+    const PdfPage& page = doc.pages[0];
+    EXPECT_EQ(ExpectLayout(page, sheet_, grid, "Print Grid"), 1);
+    const PdfWord* wide = nullptr;
+    for (const PdfWord& w : page.words)
+        if (w.text.startsWith('W'))
+            wide = &w;
+    ASSERT_NE(wide, nullptr);
+    const double textEnd = (wide->xMax - sheet_.left) / Sheet::kScale;  // units
+    ASSERT_GT(textEnd, 1000);
 
-    // ... but on the page it stops at the clip edge.
+    // Every W is on the page, up to the text's last unit: nothing is cut.
     constexpr int kRenderDpi = 150;
     const GreyImage image = RenderPdf(pdf_, kRenderDpi);
     ASSERT_GT(image.width, 0) << "pdftoppm gave no image";
@@ -210,8 +220,8 @@ TEST_F(PrintGridTest, LongTextIsCutThirtyUnitsShortOfTheColumnEdge)
                 dark += image.At(x, y) < 128;
         return dark;
     };
-    EXPECT_GT(ink(50, 165), 50);
-    EXPECT_EQ(ink(175, 1000), 0);
+    EXPECT_GT(ink(textEnd - 40, textEnd), 20);
+    EXPECT_EQ(ink(textEnd + 5, textEnd + 70), 0);
 }
 
 TEST_F(PrintGridTest, WithoutAPrinterTheErrorBoxSaysSoAndNothingIsPrinted)

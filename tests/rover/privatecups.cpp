@@ -154,11 +154,51 @@ bool PrivateCups::Start()
     }
 
     qputenv("CUPS_SERVER", Socket().toLocal8Bit());
-    if (!Run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Capture"), QStringLiteral("-E"),
-                                         QStringLiteral("-v"), QStringLiteral("capture:/")}) ||
-        !Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Capture")}))
+    return Run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Capture"), QStringLiteral("-E"),
+                                           QStringLiteral("-v"), QStringLiteral("capture:/")}) &&
+           SetDefault(QStringLiteral("Capture"));
+}
+
+bool PrivateCups::AddQueue(const QString& name, int dpi)
+{
+    // "application/pdf 0 -": the printer takes PDF itself, so CUPS runs no
+    // filter and the backend receives the file as the application sent it.
+    const QString ppd = QStringLiteral(
+                            "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"CAPTURE.PPD\"\n"
+                            "*Manufacturer: \"Test\"\n*Product: \"(Capture)\"\n*ModelName: \"Capture %1 dpi\"\n"
+                            "*ShortNickName: \"Capture %1 dpi\"\n*NickName: \"Capture %1 dpi\"\n"
+                            "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                            "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                            "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                            "*cupsFilter: \"application/pdf 0 -\"\n"
+                            "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                            "*DefaultPageSize: Letter\n"
+                            "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                            "*CloseUI: *PageSize\n"
+                            "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+                            "*DefaultPageRegion: Letter\n"
+                            "*PageRegion Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                            "*CloseUI: *PageRegion\n"
+                            "*DefaultImageableArea: Letter\n*ImageableArea Letter/US Letter: \"18 18 594 774\"\n"
+                            "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n"
+                            "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
+                            "*DefaultResolution: %1dpi\n"
+                            "*Resolution %1dpi/%1 dpi: \"<</HWResolution[%1 %1]>>setpagedevice\"\n"
+                            "*CloseUI: *Resolution\n")
+                            .arg(dpi);
+    const QString file = dir_.filePath(name + QStringLiteral(".ppd"));
+    if (!Write(file, ppd)) {
+        error_ = QStringLiteral("cannot write %1").arg(file);
         return false;
-    return true;
+    }
+    return Run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                           QStringLiteral("capture:/"), QStringLiteral("-P"), file});
+}
+
+bool PrivateCups::SetDefault(const QString& name)
+{
+    return Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name});
 }
 
 bool PrivateCups::Run(const QString& program, const QStringList& args)

@@ -24,6 +24,12 @@ public:
     bool Start();
     void Stop();
 
+    // Adds another queue with the same backend, described by a small PPD of
+    // the given resolution (US Letter, quarter-inch margins, PDF taken as it
+    // is, so the folder still receives the application's own PDF).
+    bool AddQueue(const QString& name, int dpi);
+    bool SetDefault(const QString& name);
+
     QString Socket() const;
     // Where the queue's backend leaves each job as jobN.doc and jobN.title.
     QString JobsFolder() const;

@@ -11,11 +11,15 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
   xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
   clang libclang-rt-14-dev python3-xlrd
+# Build time and run time: geo/ links GeographicLib for the exact geodesic on
+# the lines the long-line method gets wrong (the library comes with the -dev
+# package); the tests and benchmarks use it as their reference too.
+PACKAGES += libgeographiclib-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

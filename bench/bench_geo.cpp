@@ -52,6 +52,36 @@ const std::vector<Line>& GlobalLines() {
     return lines;
 }
 
+// Lines the long-line method gets wrong, where BearingDistance answers with
+// GeographicLib's exact inverse: half with whole-degree points exactly 90 or
+// 270 degrees of longitude apart, half within about 7 degrees of the
+// antipode (yet far enough from it that the method's steps do not fault).
+const std::vector<Line>& RegionLines() {
+    static const std::vector<Line> lines = [] {
+        std::mt19937_64 rng(3);
+        std::uniform_int_distribution<int> wholeLat(-89, 89), wholeLon(-180, 179), turn(0, 3);
+        std::uniform_real_distribution<double> unit(0, 1), offset(-5, 5);
+        std::vector<Line> v(4096);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Line& l = v[i];
+            if (i % 2 == 0) {
+                l.lat1 = wholeLat(rng);
+                l.lon1 = wholeLon(rng);
+                l.lat2 = wholeLat(rng);
+                l.lon2 = l.lon1 + (turn(rng) * 180 - 270);  // -270, -90, 90 or 270
+            } else {
+                l.lat1 = std::asin(1.9 * unit(rng) - 0.95) * 180 / kPi;
+                l.lon1 = 360 * unit(rng) - 180;
+                l.lat2 = -l.lat1 + offset(rng);
+                l.lon2 = l.lon1 + 180 + offset(rng);
+                if (std::fabs(l.lat2 - -l.lat1) < 0.5 && std::fabs(l.lon2 - l.lon1 - 180) < 0.5) l.lon2 += 1;
+            }
+        }
+        return v;
+    }();
+    return lines;
+}
+
 void Thomas(benchmark::State& state, const std::vector<Line>& lines) {
     std::size_t i = 0;
     for (auto _ : state) {
@@ -77,6 +107,9 @@ void BM_GeographicLib_Inverse_Vhf(benchmark::State& s) { GeographicLibInverse(s,
 void BM_BearingDistance_Global(benchmark::State& s) { Thomas(s, GlobalLines()); }
 void BM_GeographicLib_Inverse_Global(benchmark::State& s) { GeographicLibInverse(s, GlobalLines()); }
 
+void BM_BearingDistance_Regions(benchmark::State& s) { Thomas(s, RegionLines()); }
+void BM_GeographicLib_Inverse_Regions(benchmark::State& s) { GeographicLibInverse(s, RegionLines()); }
+
 void BM_LatLonToGrid(benchmark::State& state) {
     const std::vector<Line>& points = GlobalLines();
     std::size_t i = 0;
@@ -99,6 +132,8 @@ BENCHMARK(BM_BearingDistance_Vhf);
 BENCHMARK(BM_GeographicLib_Inverse_Vhf);
 BENCHMARK(BM_BearingDistance_Global);
 BENCHMARK(BM_GeographicLib_Inverse_Global);
+BENCHMARK(BM_BearingDistance_Regions);
+BENCHMARK(BM_GeographicLib_Inverse_Regions);
 BENCHMARK(BM_LatLonToGrid);
 BENCHMARK(BM_GridToLatLon);
 

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <utility>
+
 using platform::FloatToFixed;
 using platform::FloatToGeneral;
 using platform::Guarded;
@@ -45,7 +47,15 @@ public:
     void SetFromGrid(const QString& text) override { form_.Edit5->setText(text); }
     QString ToGrid() const override { return form_.Edit6->text(); }
     void SetToGrid(const QString& text) override { form_.Edit6->setText(text); }
-    void CalculateGridToGrid() override { form_.Button7Click(); }
+    bool CalculateGridToGrid() override
+    {
+        try {
+            form_.Button7Click();
+        } catch (const InvalidGridError&) {
+            return false;
+        }
+        return true;
+    }
     QString AzimuthText() const override { return form_.Label1->text(); }
     QString KilometresText() const override { return form_.Label3->text(); }
     QString MilesText() const override { return form_.Label5->text(); }
@@ -170,11 +180,19 @@ void TForm1::RadioGroup1Click()
     Edit6->setVisible(!latLon);
 }
 
+double TForm1::ParseLatitude(const QLineEdit* box, const QString& boxName)
+{
+    const double latitude = StrToFloat(box->text());
+    platform::CheckLatitude(latitude, boxName, box->text());
+    return latitude;
+}
+
 void TForm1::Button1Click()
 {
-    const double lat1 = StrToFloat(Edit1->text());
+    // Every box is read before anything is computed: a bad one changes nothing.
+    const double lat1 = ParseLatitude(Edit1, QStringLiteral("From latitude"));
     const double lon1 = StrToFloat(Edit2->text());
-    const double lat2 = StrToFloat(Edit3->text());
+    const double lat2 = ParseLatitude(Edit3, QStringLiteral("To latitude"));
     const double lon2 = StrToFloat(Edit4->text());
     const geo::Bearing result =
         geo::BearingDistance(lat1, lon1, lat2, lon2, geo::Ellipsoid{SemiMajorAxis, SemiMinorAxis});
@@ -195,13 +213,20 @@ void TForm1::Button2Click()
     Edit10->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
 }
 
+std::string TForm1::UsableLocator(const QLineEdit* gridBox)
+{
+    geo::CheckedGrid checked = geo::CheckGrid(gridBox->text().toStdString());
+    if (checked.invalid)
+        throw InvalidGridError(
+            QStringLiteral("'%1' is not a valid grid locator").arg(gridBox->text()).toStdString());
+    return std::move(checked.locator);
+}
+
 void TForm1::DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox)
 {
-    const geo::CheckedGrid checked = geo::CheckGrid(gridBox->text().toStdString());
-    if (checked.invalid)
-        return;  // an unusable locator is ignored without a message
-    Label8->setText(QString::fromStdString(checked.locator));
-    const geo::GridPoint point = geo::GridToLatLon(checked.locator);
+    const std::string locator = UsableLocator(gridBox);
+    Label8->setText(QString::fromStdString(locator));
+    const geo::GridPoint point = geo::GridToLatLon(locator);
     Label4->setText(QStringLiteral("false"));
     Label6->setText(FloatToGeneral(point.westLongitude));
     Label7->setText(FloatToGeneral(point.latitude));
@@ -215,6 +240,10 @@ void TForm1::Button6Click() { DecodeGrid(Edit6, Edit3, Edit4); }
 
 void TForm1::Button7Click()
 {
+    // Both boxes are checked before either is decoded: with an unusable
+    // locator nothing is computed and no box or label changes.
+    UsableLocator(Edit5);
+    UsableLocator(Edit6);
     Button5Click();
     Button6Click();
     Button1Click();

@@ -9,8 +9,18 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 class QDropEvent;
+
+// "Calculate G-G" with a box that holds no usable locator; what() names the
+// box's text. Raised before anything is computed or changed, so the station
+// table and the rover matrix can mark their row or cell and go on.
+class InvalidGridError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 namespace rover {
 class MatrixWindow;
@@ -80,7 +90,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The box's locator as CheckGrid completes it; InvalidGridError when it has none.
+    static std::string UsableLocator(const QLineEdit* gridBox);
     void DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox);
+    // A latitude box's number; a latitude off the globe is refused with a message naming the box.
+    static double ParseLatitude(const QLineEdit* box, const QString& boxName);
     bool HandleDrop(QLineEdit* target, QEvent* event);
 
     int outerWidth_ = 0;

@@ -110,6 +110,12 @@ void TConvertDMS::Button3Click()
     // Stage 2: the locator of the values on show; its errors reach the error box.
     const double latitude = StrToFloat(Label15->text());
     const double longitude = StrToFloat(Label16->text());
+    try {
+        platform::CheckLatitude(latitude, Label10->text(), Label15->text());
+    } catch (const platform::RangeError&) {
+        Edit8->clear();  // an old locator must not stand beside a latitude off the globe
+        throw;
+    }
     Edit8->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
 }
 

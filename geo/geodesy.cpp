@@ -1,6 +1,9 @@
 #include "geodesy.h"
 
 #include <cmath>
+#include <optional>
+
+#include <GeographicLib/Geodesic.hpp>
 
 #include "extended.h"
 
@@ -30,6 +33,48 @@ inline double Wrap(double alpha) {
         alpha = Store(alpha >= kTwoPi ? alpha - kTwoPi : alpha + kTwoPi);
     }
     return alpha;
+}
+
+// Lines the steps cannot be trusted on (see geodesy.h): the longitude
+// difference at an odd multiple of 90 degrees, and central angles beyond 170
+// degrees.
+constexpr double kCosLambdaBound = 1e-9;
+constexpr double kFarCentralAngle = 170 * kPi / 180;
+// |cos L| < 1e-9 means |tan L| > 1e9; the tangent is at hand anyway, so only
+// lines past this cheaper bound pay for the cosine.
+constexpr Ext kTanLambdaScreen = 1e8;
+
+// Degrees into [0, 360); -0 and values that round up to 360 become 0.
+double Direction(double degrees) {
+    double x = std::fmod(degrees, 360.0);
+    if (x < 0) x += 360;
+    if (x >= 360) x -= 360;
+    return x + 0.0;
+}
+
+// The exact geodesic on the same ellipsoid. The steps use a latitude only
+// through tan(phi), so one beyond +-90 stands for the latitude 180 degrees
+// away; GeographicLib wants it within range.
+Bearing ExactGeodesic(double lat1, double lon1, double lat2, double lon2, const Ellipsoid& earth) {
+    const double a = earth.SemiMajorAxis;
+    const double f = 1 - earth.SemiMinorAxis / a;
+    double s12 = 0, azi1 = 0, azi2 = 0;
+    try {
+        // Setting up an ellipsoid costs about as much as the inverse itself;
+        // keep the one the program uses.
+        static const GeographicLib::Geodesic clarke(
+            Clarke1866.SemiMajorAxis, 1 - Clarke1866.SemiMinorAxis / Clarke1866.SemiMajorAxis);
+        const bool isClarke = a == Clarke1866.SemiMajorAxis && earth.SemiMinorAxis == Clarke1866.SemiMinorAxis;
+        std::optional<GeographicLib::Geodesic> other;
+        const GeographicLib::Geodesic& geodesic = isClarke ? clarke : other.emplace(a, f);
+        geodesic.Inverse(std::remainder(lat1, 180.0), lon1, std::remainder(lat2, 180.0), lon2, s12,
+                         azi1, azi2);
+    } catch (const std::exception&) {
+        Fail(kInvalidOperation);  // an ellipsoid GeographicLib refuses
+    }
+    if (!std::isfinite(s12) || !std::isfinite(azi1) || !std::isfinite(azi2)) Fail(kInvalidOperation);
+    // azi2 is the forward direction at the second point; the way back is opposite.
+    return Bearing{Direction(azi1), Direction(azi2 + 180), s12 / 1000};
 }
 
 }  // namespace
@@ -112,7 +157,8 @@ Bearing BearingDistance(double lat1, double lon1, double lat2, double lon2,
     const double F = Store(2 * Ext(Y) - E * (4 - Ext(X)));
     const double M = Store(32 * Ext(T) - (20 * Ext(T) - A) * X - (B + 4.0L) * Y);
     const double G = Store((f / 2.0L) * T + (Ext(f) * f / 64) * M);
-    const double QLambda = Store(-(Ext(F) * G / 4) * std::tan(Ext(Lambda)));
+    const Ext tanLambda = std::tan(Ext(Lambda));
+    const double QLambda = Store(-(Ext(F) * G / 4) * tanLambda);
 
     const double t = Store(std::tan((Ext(Lambda) + QLambda) / 2));
 
@@ -122,7 +168,14 @@ Bearing BearingDistance(double lat1, double lon1, double lat2, double lon2,
     const double alpha1 = Wrap(Store(kTwoPi + Y2 - Y1));
     const double alpha2 = Wrap(Store(kTwoPi - Y2 - Y1));
 
-    return Bearing{Store(alpha1 / kRho), Store(alpha2 / kRho), distanceKm};
+    const Bearing steps{Store(alpha1 / kRho), Store(alpha2 / kRho), distanceKm};
+
+    // The steps ran to the end (their errors stand); on the two kinds of line
+    // they get wrong, the exact geodesic replaces their values.
+    const bool quarterTurn =
+        std::fabs(tanLambda) > kTanLambdaScreen && std::fabs(std::cos(Lambda)) < kCosLambdaBound;
+    if (quarterTurn || d > kFarCentralAngle) return ExactGeodesic(lat1, lon1, lat2, lon2, earth);
+    return steps;
 }
 
 }  // namespace geo

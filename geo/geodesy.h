@@ -1,6 +1,18 @@
 #pragma once
 // Inverse geodesic problem on an oblate Earth: azimuths and distance between
 // two points by P.D. Thomas's second-order long-line method (1970).
+//
+// The method is wrong on two kinds of line, and there the exact geodesic of
+// GeographicLib (Geodesic::Inverse on the same ellipsoid, a and
+// f = 1 - b/a) takes its place once the method's steps have run without error:
+// - the longitude difference L = (lon2 - lon1) in radians, as a double and not
+//   reduced, with |cos L| < 1e-9 (an odd multiple of 90 degrees): the
+//   longitude correction multiplies by tan L, whose pole turns rounding noise
+//   into azimuth errors of degrees;
+// - nearly antipodal lines, with the method's central angle d (on the sphere
+//   of reduced latitudes) above 170 degrees: errors of tens of thousands of
+//   kilometres within half a degree of the antipode, still a kilometre at two.
+// Every other line gets the method's values unchanged.
 
 namespace geo {
 
@@ -12,16 +24,19 @@ struct Ellipsoid {
 inline constexpr Ellipsoid Clarke1866{6378206.4, 6356583.8};
 
 struct Bearing {
-    double azimuth;     // at the first point toward the second, degrees from true north, [0, 360]
+    // At the first point toward the second, degrees from true north, [0, 360]
+    // (360 only for due north by the method; [0, 360) from the exact geodesic).
+    double azimuth;
     double reciprocal;  // at the second point back toward the first, same units
     double distanceKm;  // length of the geodesic
 };
 
-// Latitudes + north, longitudes + east, decimal degrees; no range test.
+// Latitudes + north, longitudes + east, decimal degrees; no range test (a
+// latitude beyond +-90 acts as the one 180 degrees away, through tan).
 // Identical points, and points so close that the central angle comes out as
-// 0, give {0, 0, 0}. Exactly and nearly antipodal points, non-finite inputs
-// and a degenerate ellipsoid throw geo::RunError with one of the texts of
-// geo/runerror.h.
+// 0, give {0, 0, 0}. Exactly antipodal points and those nearly antipodal
+// lines on which the method's steps fault, non-finite inputs and a degenerate
+// ellipsoid throw geo::RunError with one of the texts of geo/runerror.h.
 Bearing BearingDistance(double lat1, double lon1, double lat2, double lon2,
                         const Ellipsoid& earth = Clarke1866);
 

@@ -18,8 +18,6 @@ using detail::Store;
 using detail::Trunc;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
 // 'A' + n or '0' + n in 32-bit arithmetic; only the low 8 bits form the
 // character.
@@ -139,9 +137,13 @@ CheckedGrid CheckGrid(std::string_view text) {
         char& c = grid[i];
         if (i == 2 || i == 3) {
             if (!IsDigit(c)) return {grid, true};
-        } else if (IsLower(c)) {
+            continue;
+        }
+        // 18 fields of longitude and latitude, 24 sub-squares of a square.
+        const char last = i < 2 ? 'R' : 'X';
+        if (c >= 'a' && c <= last - 'A' + 'a') {
             c = static_cast<char>(c - 'a' + 'A');
-        } else if (!IsUpper(c)) {
+        } else if (!(c >= 'A' && c <= last)) {
             return {grid, true};
         }
     }
@@ -162,6 +164,13 @@ GridPoint GridToLatLon(std::string_view locator) {
 }
 
 std::string LatLonToGrid(double latitude, double longitude) {
+    // A longitude past +-180 names the same meridian as one within
+    // [-180, 180); the remainder is exact, so nothing else moves. +-180
+    // itself stays as it is.
+    if (std::fabs(longitude) > 180 && std::isfinite(longitude)) {
+        longitude = std::remainder(longitude, 360.0);
+        if (longitude == 180) longitude = -180;
+    }
     std::string grid = detail::LatLonToGridSteps(latitude, longitude);
     if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) return grid;
 

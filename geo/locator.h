@@ -14,8 +14,9 @@ struct CheckedGrid {
 };
 
 // Completes a text shorter than six characters with "LL", keeps the first six
-// characters (bytes) and checks letters, digits, letters; lower-case letters
-// are made upper case. Never throws.
+// characters (bytes) and checks them in order: field letters 'A'-'R', square
+// digits, sub-square letters 'A'-'X'; lower-case letters are made upper case.
+// Never throws.
 CheckedGrid CheckGrid(std::string_view text);
 
 struct GridPoint {
@@ -23,17 +24,18 @@ struct GridPoint {
     double latitude;
 };
 
-// Centre of the locator's sub-square. Letters beyond 'R'/'X' decode by the
-// same formulas. Throws geo::RunError("Range check error") for fewer than six
-// characters.
+// Centre of the locator's sub-square, for a locator CheckGrid accepts (other
+// letters decode by the same formulas to places off the globe). Throws
+// geo::RunError("Range check error") for fewer than six characters.
 GridPoint GridToLatLon(std::string_view locator);
 
-// Locator of a point (latitude + north, longitude + east). Within +-90/+-180
-// the sub-square always contains the point; on a cell edge the cell away from
-// Greenwich and the equator is chosen (east and north at Greenwich and the
-// equator themselves). Beyond those limits the characters run past the usual
-// alphabet. Magnitudes of about 1e10 degrees and more, NaN and infinities
-// throw geo::RunError.
+// Locator of a point (latitude + north, longitude + east). A longitude beyond
+// +-180 is the same meridian brought into [-180, 180) (190 is -170). Within
+// +-90 the sub-square always contains the point; on a cell edge the cell away
+// from Greenwich and the equator is chosen (east and north at Greenwich and
+// the equator themselves). Beyond +-90 of latitude the characters run past
+// the usual alphabet; callers refuse such latitudes. Latitudes of about 1e10
+// degrees and more, NaN and infinities throw geo::RunError.
 std::string LatLonToGrid(double latitude, double longitude);
 
 }  // namespace geo

@@ -97,6 +97,15 @@ double StrToFloat(const QString& text)
     return value;
 }
 
+void CheckLatitude(double latitude, const QString& boxName, const QString& text)
+{
+    if (latitude >= -90 && latitude <= 90)
+        return;
+    throw RangeError(QStringLiteral("%1: '%2' is not a latitude between -90 and 90 degrees.")
+                         .arg(boxName, text)
+                         .toStdString());
+}
+
 QString FloatToFixed(double value, int decimals)
 {
     return UserLocale().toString(value, 'f', decimals);

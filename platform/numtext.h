@@ -24,6 +24,18 @@ bool TryStrToFloat(const QString& text, double& value);
 // "'<text>' is not a valid floating point value".
 double StrToFloat(const QString& text);
 
+// A number the user gave that lies outside what it can stand for. Its what()
+// is the message the user sees.
+class RangeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Refuses a latitude outside [-90, 90] (NaN included) with RangeError
+// "<boxName>: '<text>' is not a latitude between -90 and 90 degrees.", text
+// being what the box showed.
+void CheckLatitude(double latitude, const QString& boxName, const QString& text);
+
 // Fixed-point text with the given number of decimals; halves round away from zero.
 QString FloatToFixed(double value, int decimals);
 

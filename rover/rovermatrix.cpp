@@ -106,7 +106,10 @@ void RoverMatrix::Compute()
                 grid->SetCells(c, r, QStringLiteral("0"));
                 continue;
             }
-            window_.CalculateGridToGrid();
+            if (!window_.CalculateGridToGrid()) {
+                grid->SetCells(c, r, QStringLiteral("Invalid grid"));
+                continue;
+            }
             const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
             grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
         }

@@ -26,8 +26,10 @@ public:
     virtual QString ToGrid() const = 0;
     virtual void SetToGrid(const QString& text) = 0;
 
-    // Runs the grid-to-grid calculation as a click would; its errors propagate.
-    virtual void CalculateGridToGrid() = 0;
+    // Runs the grid-to-grid calculation as a click would; its errors
+    // propagate, except that a box without a usable locator gives false (and
+    // nothing computed).
+    virtual bool CalculateGridToGrid() = 0;
     // The result texts of the last calculation.
     virtual QString AzimuthText() const = 0;
     virtual QString KilometresText() const = 0;

@@ -194,7 +194,11 @@ QString Tgridspreadsheet::DistanceAzimuth(const QString& from, const QString& to
     Form1->Edit6->setText(to);
     if (from == to || from.isEmpty() || to.isEmpty())
         return QStringLiteral("0");
-    Form1->Button7Click();
+    try {
+        Form1->Button7Click();
+    } catch (const InvalidGridError&) {
+        return QStringLiteral("Invalid grid");  // the labels still hold another line's result
+    }
     const QString distance = CheckBox1->isChecked() ? Form1->Label3->text() : Form1->Label5->text();
     return distance + QStringLiteral("  ") + Form1->Label1->text();
 }

@@ -80,9 +80,9 @@ TEST_F(MainWindow, StartWithoutConfigFile)
     EXPECT_EQ(Boxes(), QStringList({"", "", "33.", "-96.", "", ""}));
 
     Form1->Button7->click();
-    // The empty from-locator is skipped, the to-locator decoded, then the empty latitude stops it.
-    EXPECT_EQ(Boxes(), QStringList({"", "", "33.2291666666667", "-97.125", "", ""}));
-    EXPECT_EQ(messages, QStringList({"'' is not a valid floating point value"}));
+    // The empty from-locator stops it before anything is decoded.
+    EXPECT_EQ(Boxes(), QStringList({"", "", "33.", "-96.", "", ""}));
+    EXPECT_EQ(messages, QStringList({"'' is not a valid grid locator"}));
     EXPECT_EQ(Results(), QStringList({"", "", "", ""}));
 }
 
@@ -101,6 +101,9 @@ TEST_F(MainWindow, WorkedExamples)
         {1, "EM13NA", "EM13KF",
          {"33.0208333333333", "-96.875", "33.2291666666667", "-97.125", "EM13NA", "EM13KF"},
          {"314.8°", "134.7° reciprocal", "32.8 km.", "20.4 miles"}},
+        {1, "EM13NA", "IM63NA",  // exactly 90 degrees of longitude apart
+         {"33.0208333333333", "-96.875", "33.0208333333333", "-6.875", "EM13NA", "IM63NA"},
+         {"61.4°", "298.6° reciprocal", "8103.7 km.", "5035.6 miles"}},
         {1, "EM13NA", "EM14NA",  // due north
          {"33.0208333333333", "-96.875", "34.0208333333333", "-96.875", "EM13NA", "EM14NA"},
          {"360.0°", "180.0° reciprocal", "110.9 km.", "68.9 miles"}},
@@ -143,13 +146,20 @@ TEST_F(MainWindow, LatLonModeWithTheDesignedTexts)
     EXPECT_EQ(Results(), QStringList({"90.5°", "271.0° reciprocal", "83.4 km.", "51.8 miles"}));
     EXPECT_EQ(Form1->Edit10->text(), "kept");
 
+    // Nearly antipodal: the exact geodesic, not the long-line method's -347956.4 km.
+    for (auto [box, text] : {std::pair{Form1->Edit1, "0"}, {Form1->Edit2, "0"}, {Form1->Edit3, "0.00001"},
+                             {Form1->Edit4, "179.99999"}})
+        box->setText(text);
+    Form1->Button1->click();
+    EXPECT_EQ(Results(), QStringList({"0.0°", "360.0° reciprocal", "20003.8 km.", "12430.3 miles"}));
+
     // Antipodes: the geodesic error, results kept.
     messages.clear();
     for (auto [box, text] : {std::pair{Form1->Edit1, "0"}, {Form1->Edit2, "0"}, {Form1->Edit3, "0"}, {Form1->Edit4, "180"}})
         box->setText(text);
     Form1->Button1->click();
     EXPECT_EQ(messages, QStringList({"Invalid floating point operation"}));
-    EXPECT_EQ(Form1->Label1->text(), "90.5°");
+    EXPECT_EQ(Form1->Label1->text(), "0.0°");
 
     // Back to grid mode: labels emptied, boxes kept.
     Form1->SetItemIndex(1);
@@ -159,20 +169,92 @@ TEST_F(MainWindow, LatLonModeWithTheDesignedTexts)
     EXPECT_FALSE(Shown(Form1->Edit3));
 }
 
+TEST_F(MainWindow, LatitudesOffTheGlobeAreRefusedLongitudesWrap)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->SetItemIndex(0);
+    Form1->Button1->click();
+    const QStringList results = Results();
+    ASSERT_EQ(results, QStringList({"90.5°", "271.0° reciprocal", "83.4 km.", "51.8 miles"}));
+
+    const struct {
+        const char* lat1;
+        const char* lon1;
+        const char* lat2;
+        const char* lon2;
+        const char* message;  // empty: computed
+        const char* from;     // Edit9, Edit10 when computed
+        const char* to;
+    } cases[] = {
+        {"100", "-96.892", "33.", "-96.", "From latitude: '100' is not a latitude between -90 and 90 degrees.", "", ""},
+        {"33.01", "-96.892", "-90.0001", "-96.", "To latitude: '-90.0001' is not a latitude between -90 and 90 degrees.", "", ""},
+        {"1e3", "x", "33", "-96", "From latitude: '1e3' is not a latitude between -90 and 90 degrees.", "", ""},
+        {"90", "0.5", "0", "0.5", "", "JR09GX", "JJ00GA"},  // the poles themselves
+        {"-90", "0.5", "0", "0.5", "", "JA00GA", "JJ00GA"},
+        {"0.5", "190", "0.5", "-190", "", "AJ40XM", "RJ50AM"},  // the meridians of -170 and 170
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.lat1 << " " << c.lon1 << " " << c.lat2 << " " << c.lon2);
+        messages.clear();
+        Form1->Edit9->setText("kept");
+        Form1->Edit10->setText("kept");
+        Form1->Edit1->setText(c.lat1);
+        Form1->Edit2->setText(c.lon1);
+        Form1->Edit3->setText(c.lat2);
+        Form1->Edit4->setText(c.lon2);
+        Form1->Button1->click();
+        if (*c.message) {
+            EXPECT_EQ(messages, QStringList({c.message}));
+            EXPECT_EQ(Results(), results);
+            EXPECT_EQ(Form1->Edit9->text(), "kept");
+            EXPECT_EQ(Form1->Edit10->text(), "kept");
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+            EXPECT_EQ(Form1->Edit9->text(), c.from);
+            EXPECT_EQ(Form1->Edit10->text(), c.to);
+        }
+    }
+    // -190 lies 20 degrees west of 190, not 380.
+    EXPECT_EQ(Results(), QStringList({"270.1°", "89.9° reciprocal", "2226.3 km.", "1383.4 miles"}));
+}
+
 TEST_F(MainWindow, LocatorsTheCalculatorDoesNotTake)
 {
     WriteFile("bd.cfg", kHomeConfig);
     Start();
     Form1->Edit6->setText("EM13KF");
     Form1->Button7Click();
-    const QStringList first = Results();
+    const QStringList results = Results();
+    const QStringList boxes = Boxes();
 
-    // An invalid to-locator: no message, the previous point is used again.
-    Form1->Edit6->setText("EM1");
-    Form1->Button7->click();
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(Results(), first);
-    EXPECT_EQ(Form1->Edit6->text(), "EM1");
+    // Either box: a message quoting it, and nothing computed or changed.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"EM13NA", "EM1", "'EM1' is not a valid grid locator"},
+        {"EM1", "EM13KF", "'EM1' is not a valid grid locator"},
+        {"EM13NA", "ZZ99", "'ZZ99' is not a valid grid locator"},  // no such field
+        {"EM13NY", "EM13KF", "'EM13NY' is not a valid grid locator"},  // no such sub-square
+        {"EM13NA", "", "'' is not a valid grid locator"},
+        {"XYZ", "EM1", "'XYZ' is not a valid grid locator"},  // the from box first
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        Form1->Edit5->setText(c.from);
+        Form1->Edit6->setText(c.to);
+        Form1->Button7->click();
+        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_EQ(Results(), results) << c.from << " " << c.to;
+        EXPECT_EQ(Boxes(), boxes) << c.from << " " << c.to;
+        EXPECT_EQ(Form1->Label8->text(), "EM13KF");
+        EXPECT_EQ(Form1->Edit5->text(), c.from);
+        EXPECT_EQ(Form1->Edit6->text(), c.to);
+    }
+    messages.clear();
+    Form1->Edit5->setText("EM13NA");
 
     // A four-character locator means its centre sub-square; the box keeps its text.
     Form1->Edit6->setText("EM14");
@@ -193,8 +275,7 @@ TEST_F(MainWindow, ErrorsReachTheUserInOneModalBox)
 {
     Start();
     Form1->Edit5->setText("EM13NA");
-    Form1->Edit6->setText("EM1");  // invalid, so Edit3 keeps its text and the calculation stops on it
-    Form1->Edit3->setText("x");
+    Form1->Edit6->setText("EM1");
     platform::SetMessagePresenter({});
     QString title, text;
     QTimer poll;
@@ -210,7 +291,7 @@ TEST_F(MainWindow, ErrorsReachTheUserInOneModalBox)
     QTest::mouseClick(Form1->Button7, Qt::LeftButton);  // returns once the box is closed
     poll.stop();
     EXPECT_EQ(title, "Bearing/Distance");
-    EXPECT_EQ(text, "'x' is not a valid floating point value");
+    EXPECT_EQ(text, "'EM1' is not a valid grid locator");
 }
 
 TEST_F(MainWindow, TypedLocatorsBecomeUpperCase)

@@ -253,15 +253,48 @@ TEST_F(Converter, MapPositionFailures)
     EXPECT_EQ(Lower(), QStringList({"40.016667", "-96.866667", Dms("40", " 1", " 0"), good[3], "EN10NA"}));
 
     // Degrees beyond 32 bits: stage 1 shows the decimal value and stops, stage 2
-    // cannot make a locator of it.
+    // refuses it as a latitude.
     messages.clear();
     SetTexts({{c->Edit5, "99999999999"}, {c->Edit6, "30"}, {c->Edit10, "52"}});
     c->Edit8->setText("KEEP");
     c->Button3->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees.", "Range check error"}));
+    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees.",
+                                     "Latitude (dms): '99999999999.500000' is not a latitude between -90 and 90 "
+                                     "degrees."}));
     EXPECT_EQ(c->Label15->text(), "99999999999.500000");
     EXPECT_EQ(c->Label17->text(), Dms("40", " 1", " 0"));
-    EXPECT_EQ(c->Edit8->text(), "KEEP");
+    EXPECT_EQ(c->Edit8->text(), "");
+}
+
+TEST_F(Converter, LatitudesOffTheGlobeGiveNoLocatorLongitudesWrap)
+{
+    TConvertDMS* c = ConvertDMS;
+    const struct {
+        const char* latitude[3];
+        bool south;
+        const char* longitude[3];
+        const char* message;  // empty: a locator
+        const char* locator;
+    } cases[] = {
+        {{"90", "0", "0"}, false, {"96", "52", "0"}, "", "ER19NX"},  // the pole itself
+        {{"90", "0", "1"}, false, {"96", "52", "0"},
+         "Latitude (dms): '90.000278' is not a latitude between -90 and 90 degrees.", ""},
+        {{"100", "0", "0"}, true, {"96", "52", "0"},
+         "Latitude (dms): '-100.000000' is not a latitude between -90 and 90 degrees.", ""},
+        {{"33", "1", "0"}, false, {"190", "0", "0"}, "", "RM53AA"},  // 190 W is 170 E
+        {{"33", "1", "0"}, false, {"263", "8", "0"}, "", "NM83KA"},  // 263 W is 96 52' E
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.latitude[0]);
+        messages.clear();
+        SetTexts({{c->Edit5, k.latitude[0]}, {c->Edit6, k.latitude[1]}, {c->Edit7, k.latitude[2]},
+                  {c->Edit9, k.longitude[0]}, {c->Edit10, k.longitude[1]}, {c->Edit11, k.longitude[2]}});
+        c->CheckBox1->setChecked(k.south);
+        c->Edit8->setText("OLD");
+        c->Button3->click();
+        EXPECT_EQ(messages, *k.message ? QStringList({k.message}) : QStringList());
+        EXPECT_EQ(c->Edit8->text(), k.locator);
+    }
 }
 
 TEST_F(Converter, ClosingOnlyHides)

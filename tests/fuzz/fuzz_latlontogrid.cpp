@@ -1,6 +1,7 @@
 // LatLonToGrid on arbitrary doubles: it either returns six characters or stops
-// with one of the run-time errors; within the grid the locator's sub-square
-// contains the point.
+// with one of the run-time errors, and never for a latitude within +-90 and a
+// finite longitude; there the locator's sub-square contains the point, a
+// longitude beyond +-180 taken as the same meridian within [-180, 180).
 #include "geo/locator.h"
 #include "geo/runerror.h"
 
@@ -30,6 +31,17 @@ void CheckContains(const std::string& g, double latitude, double longitude)
     Check(x >= lonCell && x <= lonCell + 1);
     Check(y >= latCell && y <= latCell + 1);
 }
+// The meridian of a finite longitude within [-180, 180); fmod and these
+// subtractions are exact.
+double Meridian(double longitude)
+{
+    double m = std::fmod(longitude, 360.0);
+    if (m >= 180)
+        m -= 360;
+    if (m < -180)
+        m += 360;
+    return m;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,21 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double latitude, longitude;
     std::memcpy(&latitude, data, sizeof latitude);
     std::memcpy(&longitude, data + sizeof latitude, sizeof longitude);
-    // Fold half of the inputs into the grid so the containment rule gets exercised.
+    // Fold half of the inputs near the grid so the containment rule gets
+    // exercised, a third of those longitudes past +-180.
     if (size > 2 * sizeof(double) && (data[16] & 1) && std::isfinite(latitude) && std::isfinite(longitude)) {
         latitude = std::fmod(latitude, 90.0);
-        longitude = std::fmod(longitude, 180.0);
+        longitude = std::fmod(longitude, 540.0);
     }
+    const bool onGlobe = std::fabs(latitude) <= 90 && std::isfinite(longitude);
     std::string g;
     try {
         g = geo::LatLonToGrid(latitude, longitude);
     } catch (const geo::RunError&) {
-        // Only far outside any coordinate range, or for values that are not numbers.
-        Check(!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180));
+        // Only far outside the latitudes, or for values that are not numbers.
+        Check(!onGlobe);
         return 0;
     }
     Check(g.size() == 6);
-    if (std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)
-        CheckContains(g, latitude, longitude);
+    if (onGlobe)
+        CheckContains(g, latitude, std::fabs(longitude) <= 180 ? longitude : Meridian(longitude));
     return 0;
 }

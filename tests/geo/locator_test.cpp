@@ -38,7 +38,16 @@ TEST(CheckGrid, CompletesUppercasesAndValidates) {
         {"EM13NA12", "EM13NA", false},
         {"EM13NA ", "EM13NA", false},  // the blank is past position 6
         {"AA00AA", "AA00AA", false},
-        {"ZZ99ZZ", "ZZ99ZZ", false},  // any letter passes, not only A-R / A-X
+        {"RR99XX", "RR99XX", false},  // the last field and sub-square
+        {"rr99xx", "RR99XX", false},
+        {"ZZ99ZZ", nullptr, true},    // fields stop at R, sub-squares at X
+        {"ZZ99", nullptr, true},
+        {"SA00AA", nullptr, true},
+        {"sa00aa", nullptr, true},
+        {"AS00AA", nullptr, true},
+        {"AA00YA", nullptr, true},
+        {"AA00AY", nullptr, true},
+        {"aa00ay", nullptr, true},
         {"EM1", nullptr, true},       // completed to EM1LL: 'L' is no digit
         {"", nullptr, true},          // "LL" then nothing at position 3
         {"E", nullptr, true},
@@ -70,6 +79,10 @@ TEST(CheckGrid, InvalidTextKeepsWhatWasExamined) {
     EXPECT_EQ(CheckGrid("em1").locator, "EM1LL");
     EXPECT_EQ(CheckGrid("em13n!x").locator, "EM13N!");
     EXPECT_EQ(CheckGrid("").locator, "LL");
+    // A letter out of its range fails as it stands.
+    EXPECT_EQ(CheckGrid("sm13na").locator, "sm13na");
+    EXPECT_EQ(CheckGrid("em13ya").locator, "EM13ya");
+    EXPECT_EQ(CheckGrid("EM13NZ").locator, "EM13NZ");
 }
 
 TEST(CheckGrid, EmbeddedNulIsNotALetter) {
@@ -78,9 +91,9 @@ TEST(CheckGrid, EmbeddedNulIsNotALetter) {
 }
 
 TEST(CheckGrid, LongTextKeepsOnlySixCharacters) {
-    const geo::CheckedGrid g = CheckGrid(std::string(1000, 'x').replace(2, 2, "42"));
+    const geo::CheckedGrid g = CheckGrid(std::string(1000, 'q').replace(2, 2, "42"));
     EXPECT_FALSE(g.invalid);
-    EXPECT_EQ(g.locator, "XX42XX");
+    EXPECT_EQ(g.locator, "QQ42QQ");
 }
 
 // ------------------------------------------------------------- GridToLatLon
@@ -96,7 +109,7 @@ TEST(GridToLatLon, DecodesToTheMiddleOfTheSubSquare) {
         {"JJ00AA", -1.0 / 24, 1.0 / 48},
         {"AA00AA", 180 - 1.0 / 24, -90 + 1.0 / 48},
         {"RR99XX", -180 + 1.0 / 24, 90 - 1.0 / 48},
-        {"ZZ99ZZ", -340.125, 170.0625},  // past R and X by the same formulas
+        {"ZZ99ZZ", -340.125, 170.0625},  // no locator, but the same formulas
     };
     for (const auto& c : cases) {
         const geo::GridPoint p = GridToLatLon(c.locator);
@@ -175,16 +188,50 @@ TEST(LatLonToGrid, PointsTheStepsPutOutsideTheirCellGetTheContainingCell) {
     ExpectEncodings(LatLonToGrid, std::begin(cases), std::end(cases));
 }
 
-TEST(LatLonToGrid, BeyondTheGridTheStepsRunOn) {
+::testing::AssertionResult Contains(const std::string& g, double lat, double lon);
+
+TEST(LatLonToGrid, LongitudesPastTheDateLineAreTheSameMeridian) {
+    const Encoding cases[] = {
+        {0.5, 190, "AJ40XM"},  // -170, field A
+        {0.5, 200, "AJ90XM"},  // -160
+        {0.5, -190, "RJ50AM"},  // 170
+        {0.5, 540, "AJ00AM"},  // -180
+        {0.5, -540, "AJ00AM"},
+        {0.5, 180, "RJ90XM"},  // the edges themselves stay
+        {0.5, -180, "AJ00AM"},
+        {33.01, -96.892 + 360, "EM13NA"},
+        {33.01, -96.892 - 3600, "EM13NA"},
+        {0.5, 20 * 256 - 170, "EJ40XM"},  // -90; the steps alone ran past the alphabet
+    };
+    ExpectEncodings(LatLonToGrid, std::begin(cases), std::end(cases));
+
+    // Magnitudes the steps alone could not take: the meridian, reduced here
+    // by fmod (exact), still lies in the sub-square.
+    for (double lon : {5e10, -5e10, 20 * 2147483647.5 - 180, 1e300, -1e300}) {
+        double meridian = std::fmod(lon, 360.0);
+        if (meridian >= 180) meridian -= 360;
+        if (meridian < -180) meridian += 360;
+        EXPECT_TRUE(Contains(LatLonToGrid(-10, lon), -10, meridian)) << lon;
+    }
+
+    // Any meridian, any number of turns: longitudes in 1/64 degree keep the
+    // sums exact.
+    std::mt19937_64 rng(99);
+    std::uniform_int_distribution<int> sixtyFourths(-180 * 64, 180 * 64 - 1), latUnits(-90 * 64, 90 * 64);
+    for (int i = 0; i < 2000; ++i) {
+        const double lat = latUnits(rng) / 64.0, lon = sixtyFourths(rng) / 64.0;
+        const std::string here = LatLonToGrid(lat, lon);
+        for (double turns : {1.0, -1.0, 2.0, -7.0, 1e6, -3e9}) {
+            ASSERT_EQ(LatLonToGrid(lat, lon + 360 * turns), here) << lat << ", " << lon << " + " << turns;
+        }
+    }
+}
+
+TEST(LatLonToGrid, LatitudesBeyondThePolesRunOnThroughTheSteps) {
+    // Callers refuse these; the steps give characters past the alphabet.
     const Encoding cases[] = {
         {95, 0.5, "JS05GA"},
-        {0.5, 200, "TJ00AM"},
         {-95, 0.5, "JA04GX"},
-        {0.5, -190, "AJ40XM"},
-        // The field code 'A' + 256 keeps only its low 8 bits: 'A' again.
-        {0.5, 20 * 256 - 170, "AJ50AM"},
-        // 'A' - 70 is negative; its low 8 bits are 0xFB.
-        {0.5, -180 - 20 * 70, "\xFBJ90XM"},
     };
     ExpectEncodings(LatLonToGrid, std::begin(cases), std::end(cases));
 }
@@ -216,17 +263,14 @@ TEST(LatLonToGrid, HugeMagnitudesStopWithRunTimeErrors) {
         double lat, lon;
         const char* message;
     } cases[] = {
-        {0, 5e10, geo::kRangeCheck},  // (lon + 180) / 20 beyond 2^31
-        {0, -5e10, geo::kRangeCheck},
-        {3e10, 0, geo::kRangeCheck},
+        {3e10, 0, geo::kRangeCheck},  // (lat + 90) / 10 beyond 2^31
         {-3e10, 0, geo::kRangeCheck},
-        {0, 1e300, geo::kInvalidOperation},  // beyond the 64-bit range
-        {1e20, 0, geo::kInvalidOperation},
+        {1e20, 0, geo::kInvalidOperation},  // beyond the 64-bit range
         {0, nan, geo::kInvalidOperation},
         {nan, 0, geo::kInvalidOperation},
         {0, std::numeric_limits<double>::infinity(), geo::kInvalidOperation},
+        {0, -std::numeric_limits<double>::infinity(), geo::kInvalidOperation},
         // Trunc gives 2^31 - 1; 'A' + that leaves the 32-bit range.
-        {0, 20 * 2147483647.5 - 180, geo::kIntegerOverflow},
         {10 * 2147483647.5 - 90, 0, geo::kIntegerOverflow},
     };
     for (const auto& c : cases) {
@@ -239,7 +283,7 @@ TEST(LatLonToGrid, HugeMagnitudesStopWithRunTimeErrors) {
     }
     // Just inside the range the code 'A' + 2147483582 = 2^31 - 1 keeps its
     // low 8 bits.
-    EXPECT_EQ(LatLonToGrid(0, 20 * 2147483582.5 - 180)[0], '\xFF');
+    EXPECT_EQ(LatLonToGrid(10 * 2147483582.5 - 90, 0)[1], '\xFF');
 }
 
 // ---------------------------------------------- containment within the grid

@@ -203,21 +203,21 @@ TEST_F(RoverMatrixTest, ComputeFillsEveryPairInMilesOrKilometres)
     }
 }
 
-TEST_F(RoverMatrixTest, AnInvalidLocatorUsesWhatThePreviousPairLeft)
+TEST_F(RoverMatrixTest, AnInvalidLocatorMarksItsCellsAndTheRestIsComputed)
 {
     Form1->RoverSpreadsheet1Click();
-    SetColumn0({"EM13NA", "EM14NA", "EM1", "", "", "", ""});
+    SetColumn0({"EM13NA", "EM14NA", "EM1", "XYZ", "ZZ99", "", ""});
     Form1->Button3->click();
 
-    // "EM1" decodes to nothing, silently: row 3 keeps the point of the row above
-    // it in columns 1 and 2, column 3 the point of column 2's locator, so there
-    // row 2 meets its own point.
     const QString north = "68.9 miles  360.0°";
     const QString south = "68.9 miles  180.0°";
-    EXPECT_EQ(Column(1), QStringList({"0", south, south, "0", "0", "0", "0"}));
-    EXPECT_EQ(Column(2), QStringList({north, "0", north, "0", "0", "0", "0"}));
-    EXPECT_EQ(Column(3), QStringList({north, "0.0 miles  0.0°", "0", "0", "0", "0", "0"}));
-    for (int c = 4; c <= 7; ++c)
+    const QString bad = "Invalid grid";
+    EXPECT_EQ(Column(1), QStringList({"0", south, bad, bad, bad, "0", "0"}));
+    EXPECT_EQ(Column(2), QStringList({north, "0", bad, bad, bad, "0", "0"}));
+    EXPECT_EQ(Column(3), QStringList({bad, bad, "0", bad, bad, "0", "0"}));
+    EXPECT_EQ(Column(4), QStringList({bad, bad, bad, "0", bad, "0", "0"}));
+    EXPECT_EQ(Column(5), QStringList({bad, bad, bad, bad, "0", "0", "0"}));
+    for (int c = 6; c <= 7; ++c)
         EXPECT_EQ(Column(c), QStringList(7, "0")) << c;
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
@@ -228,12 +228,11 @@ TEST_F(RoverMatrixTest, AnErrorStopsTheComputationAtItsCell)
     for (int c = 1; c <= 7; ++c)
         for (int r = 1; r <= 7; ++r)
             Grid()->SetCells(c, r, "old");
-    // Left over from the latitude/longitude mode; only an invalid to-locator lets it through.
-    Form1->Edit4->setText("-96.x");
-    SetColumn0({"", "EM1", "EM13NA", "EM14NA", "", "", ""});
+    // Two sub-squares whose centres lie a hair from each other's antipode: the geodesic faults.
+    SetColumn0({"", "JJ00AA", "AI09AX", "EM14NA", "", "", ""});
     Form1->Button3->click();
 
-    EXPECT_EQ(messages, QStringList({"'-96.x' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"Floating point division by zero"}));
     // Column by column: all of column 1, then column 2 down to the failing row 3.
     EXPECT_EQ(Column(1), QStringList(7, "0"));
     EXPECT_EQ(Column(2), QStringList({"0", "0", "old", "old", "old", "old", "old"}));
@@ -243,12 +242,12 @@ TEST_F(RoverMatrixTest, AnErrorStopsTheComputationAtItsCell)
     QStringList header;
     for (int c = 1; c <= 7; ++c)
         header << Cell(c, 0);
-    EXPECT_EQ(header, QStringList({"", "EM1", "EM13NA", "EM14NA", "", "", ""}));
-    // The boxes hold the pair that failed; its from-locator was already decoded.
-    EXPECT_EQ(Form1->Edit5->text(), "EM13NA");
-    EXPECT_EQ(Form1->Edit6->text(), "EM1");
-    EXPECT_EQ(Form1->Edit1->text(), "33.0208333333333");
-    EXPECT_EQ(Form1->Edit2->text(), "-96.875");
+    EXPECT_EQ(header, QStringList({"", "JJ00AA", "AI09AX", "EM14NA", "", "", ""}));
+    // The boxes hold the pair that failed, both decoded.
+    EXPECT_EQ(Form1->Edit5->text(), "AI09AX");
+    EXPECT_EQ(Form1->Edit6->text(), "JJ00AA");
+    EXPECT_EQ(Form1->Edit1->text(), "-0.0208333333333334");
+    EXPECT_EQ(Form1->Edit3->text(), "0.0208333333333333");
 }
 
 TEST_F(RoverMatrixTest, DropsWriteTheFirstColumnOfTheRowUnderThePointer)

@@ -333,17 +333,46 @@ TEST_F(StationWindow, CalculateWithoutHomeGrid)
 
 TEST_F(StationWindow, CalculateStopsAtTheFirstFailingStation)
 {
-    std::vector<QStringList> rows = {{"GRID"}, {"", "A", "", "old"}, {"EM13KF", "B", "", "old"},
+    std::vector<QStringList> rows = {{"GRID"}, {"", "A", "", "old"}, {"AI09AX", "B", "", "old"},
                                      {"EM14NA", "C", "", "old"}};
     StartWith(rows);
     const int width = Table().ColWidths(3);
-    // The main window cannot decode this home grid, so its empty from-latitude box is read.
-    SetHomeGrid("ZZ");
-    ASSERT_EQ(Form1->Edit1->text(), "");
+    // The centres of the home grid and this station's lie a hair from each other's antipode.
+    SetHomeGrid("JJ00AA");
     gridspreadsheet->Button6->click();
-    EXPECT_EQ(messages, QStringList({"'' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"Floating point division by zero"}));
     EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "0", "old", "old"}));
     EXPECT_EQ(Table().ColWidths(3), width);
+}
+
+TEST_F(StationWindow, InvalidGridsAreMarkedAndTheCalculationGoesOn)
+{
+    const std::vector<QStringList> rows = {{"GRID"},
+                                           {"EM13KF", "A", "", "old"},
+                                           {"XYZ", "B", "", "old"},
+                                           {"ZZ99", "C", "", "old"},
+                                           {"EM14NA", "D", "", "old"},
+                                           {"", "E", "", "old"}};
+    StartWith(rows);
+    // A usable home grid: only the unusable rows are marked.
+    SetHomeGrid("EM13NA");
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "20.4 miles  314.8°", "Invalid grid", "Invalid grid",
+                                      "68.9 miles  360.0°", "0"}));
+    // An unusable home grid: no station has a distance from it.
+    SetHomeGrid("RS00");
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "Invalid grid", "Invalid grid", "Invalid grid",
+                                      "Invalid grid", "0"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // The two-way matrix marks its cells the same way.
+    gridspreadsheet->N2waymatrix1Click();
+    gridspreadsheet->CheckBox2->click();
+    gridspreadsheet->Button5->click();
+    EXPECT_EQ(Row(1).mid(0, 4), QStringList({"EM13KF", "0", "Invalid grid", "Invalid grid"}));
+    EXPECT_EQ(Row(2).mid(0, 4), QStringList({"XYZ", "Invalid grid", "0", "Invalid grid"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(StationWindow, SortGridRemovesOnlyEmptyRows)

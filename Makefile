@@ -64,7 +64,7 @@ build: configure
 # The program alone, without tests and benchmarks, in a build folder of its own.
 program: deps-run
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBDYUQ_TESTS=OFF -DBDYUQ_BENCH=OFF
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target bdyuq
+	cmake --build $(RUN_BUILD) -j $(JOBS)
 
 # Starts the program in RUN_DIR; the first time, that folder is made with a
 # sample bd.cfg and stations.txt. `make run RUN_DIR=~/contest` starts it elsewhere.

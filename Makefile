@@ -25,6 +25,7 @@ RUN_PACKAGES += fonts-liberation fonts-dejavu-core  # run: the windows' and the 
 
 # ... what `make package` adds ...
 PACKAGE_PACKAGES := dpkg-dev             # package: dpkg-shlibdeps works out the .deb's Depends
+PACKAGE_PACKAGES += file                 # package: CPack finds the programs to pass to dpkg-shlibdeps with it
 
 # ... and what only the tests, the sanitizer and fuzz builds and the benchmarks need.
 TEST_PACKAGES := libgtest-dev libgmock-dev  # tests: GoogleTest

@@ -11,7 +11,7 @@ set -eu
 build=$1
 samples=$2
 
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian ldd readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian ldd readelf; do
     if ! command -v $tool >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (make deps installs it)"
         exit 77

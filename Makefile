@@ -50,11 +50,11 @@ all: build
 
 # Everything: the program, the package tools and the test tools.
 deps:
-	@tools/install-missing.sh $(PACKAGES)
+	@tools/install-missing.sh $(strip $(PACKAGES))
 
 # Only what building and running the program needs.
 deps-run:
-	@tools/install-missing.sh $(RUN_PACKAGES)
+	@tools/install-missing.sh $(strip $(RUN_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -75,7 +75,7 @@ run: program
 
 # A Debian package of the program: $(RUN_BUILD)/bdyuq_<version>_<arch>.deb.
 package: program
-	@tools/install-missing.sh $(PACKAGE_PACKAGES)
+	@tools/install-missing.sh $(strip $(PACKAGE_PACKAGES))
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target package
 
 # Every test: the suite, the same suite under AddressSanitizer and

@@ -21,7 +21,10 @@ done
 work=$(mktemp -d)
 app_pid=
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -150,4 +153,7 @@ kill -0 "$app_pid" 2>/dev/null || fail "the packaged program ended: $(cat "$work
 awk '$6 ~ /\.so(\.[0-9]+)*$/ { print $6 }' "/proc/$app_pid/maps" | sort -u >"$work/loaded"
 grep -q 'libQt6Widgets' "$work/loaded" || fail "the running program has no Qt Widgets mapped: $(cat "$work/loaded")"
 check_covered <"$work/loaded"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
 echo "packaged program ran; Depends cover its $(wc -l <"$work/loaded") loaded libraries"

@@ -1,41 +1,60 @@
 # Two commands do all the set-up on a fresh Debian 12 machine:
-#   make run    install what is missing, build, start the program
-#   make test   install what is missing, build, run every test
+#   make run    install what the program needs, build it alone, start it in run/
+#   make test   install everything the tests need too, build, run every test
 BUILD ?= build
+RUN_BUILD ?= build-run
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+RUN_DIR ?= run
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-# Debian packages the build, the tests and the benchmarks need.
-PACKAGES := cmake make g++ pkg-config \
-  qt6-base-dev qt6-base-dev-tools libgl-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev \
-  fonts-liberation fonts-dejavu-core locales \
-  xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
-  poppler-utils cups cups-client \
-  clang libclang-rt-14-dev python3-xlrd
-# Build time and run time: geo/ links GeographicLib for the exact geodesic on
-# the lines the long-line method gets wrong (the library comes with the -dev
-# package); the tests and benchmarks use it as their reference too.
-PACKAGES += libgeographiclib-dev
+# Debian packages, one a line: what the program needs to be built and run
+# (`make run`, `make package`) ...
+RUN_PACKAGES := cmake make g++ pkg-config
+RUN_PACKAGES += qt6-base-dev qt6-base-dev-tools libgl-dev  # build and run: Qt Widgets and PrintSupport
+RUN_PACKAGES += libjpeg-dev              # build and run: decodes the sub-grid picture
+RUN_PACKAGES += libgeographiclib-dev     # build and run: GeographicLib
+RUN_PACKAGES += libhamlib-dev            # build and run: rotator control (Hamlib)
+RUN_PACKAGES += libgps-dev               # build and run: position from gpsd (libgps)
+RUN_PACKAGES += libxlsxwriter-dev        # build and run: spreadsheet export (libxlsxwriter)
+RUN_PACKAGES += libgmt-dev libnetcdf-dev # build and run: map drawing (GMT)
+RUN_PACKAGES += gmt-gshhg-low gmt-dcw    # run: coastlines and borders for the map
+RUN_PACKAGES += fonts-liberation fonts-dejavu-core  # run: the windows' and the printouts' fonts
 
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# ... what `make package` adds ...
+PACKAGE_PACKAGES := dpkg-dev             # package: dpkg-shlibdeps works out the .deb's Depends
+PACKAGE_PACKAGES += file                 # package: CPack finds the programs to pass to dpkg-shlibdeps with it
 
-.PHONY: all deps configure build run test test-main test-sanitize test-fuzz bench pictures screenshots clean
+# ... and what only the tests, the sanitizer and fuzz builds and the benchmarks need.
+TEST_PACKAGES := libgtest-dev libgmock-dev  # tests: GoogleTest
+TEST_PACKAGES += libbenchmark-dev        # benchmarks: Google Benchmark
+TEST_PACKAGES += locales                 # tests: number texts in other locales
+TEST_PACKAGES += xvfb xauth xdotool xclip x11-utils libx11-dev  # tests: real input under a private X server
+TEST_PACKAGES += imagemagick             # tests: screenshots of failures, make screenshots
+TEST_PACKAGES += desktop-file-utils      # tests: desktop entry validation
+TEST_PACKAGES += poppler-utils           # tests: read printed pages back (pdftotext)
+TEST_PACKAGES += cups cups-client        # tests: a private print queue
+TEST_PACKAGES += clang libclang-rt-14-dev  # tests: fuzz targets and their sanitizers
+TEST_PACKAGES += python3-xlrd python3-openpyxl libreoffice-calc-nogui  # tests: read exported spreadsheets back
+TEST_PACKAGES += libhamlib-utils         # tests: a real rotctld on loopback
+TEST_PACKAGES += gpsd gpsd-clients python3-gps  # tests: a real gpsd fed by gpsfake
+TEST_PACKAGES += lintian                 # tests: checks the Debian package
+
+PACKAGES := $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
+
+.PHONY: all deps deps-run configure build program run package test test-main test-sanitize test-fuzz bench pictures screenshots clean
 
 all: build
 
+# Everything: the program, the package tools and the test tools.
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
-	fi
+	@tools/install-missing.sh $(strip $(PACKAGES))
+
+# Only what building and running the program needs.
+deps-run:
+	@tools/install-missing.sh $(strip $(RUN_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -43,8 +62,21 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd "$(CURDIR)" && ./$(BUILD)/app/bdyuq
+# The program alone, without tests and benchmarks, in a build folder of its own.
+program: deps-run
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBDYUQ_TESTS=OFF -DBDYUQ_BENCH=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+
+# Starts the program in RUN_DIR; the first time, that folder is made with a
+# sample bd.cfg and stations.txt. `make run RUN_DIR=~/contest` starts it elsewhere.
+run: program
+	@tools/first-start.sh "$(RUN_DIR)"
+	cd "$(RUN_DIR)" && "$(CURDIR)/$(RUN_BUILD)/app/bdyuq"
+
+# A Debian package of the program: $(RUN_BUILD)/bdyuq_<version>_<arch>.deb.
+package: program
+	@tools/install-missing.sh $(strip $(PACKAGE_PACKAGES))
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target package
 
 # Every test: the suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS.
@@ -80,4 +112,4 @@ screenshots: build
 	tools/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

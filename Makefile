@@ -9,13 +9,17 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 # Debian packages the build, the tests and the benchmarks need.
+# libhamlib-dev: build time (rotator control; brings the run-time libhamlib4).
+# libhamlib-utils: tests only (rotctld, the network rotator the tests start).
 PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
   xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
-  clang libclang-rt-14-dev python3-xlrd
+  clang libclang-rt-14-dev python3-xlrd \
+  libhamlib-dev \
+  libhamlib-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

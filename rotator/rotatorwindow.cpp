@@ -282,7 +282,6 @@ void RotatorWindow::ShowHeading()
     const std::optional<double> heading = Heading();
     HeadingLabel->setText(heading ? Degrees(*heading) : QStringLiteral("---"));
     Rose->SetHeading(heading);
-    emit HeadingChanged();
 }
 
 void RotatorWindow::Report(const QString& text) { StatusLabel->setText(text); }

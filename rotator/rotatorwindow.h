@@ -42,8 +42,6 @@ public:
     void SetPollInterval(int milliseconds);
 
 signals:
-    // Emitted on every position read and connection change (for tests and views).
-    void HeadingChanged();
     void ConnectionChanged(bool connected);
 
 protected:

@@ -123,7 +123,7 @@ conv_edit8=($((conv[0] + 392)) $((conv[1] + 269)))   # the locator
 st_calculate=(403 612); st_print=(547 612); st_sort_grid=(415 653); st_sort_call=(525 653)
 st_save=(632 670); st_add_row=(257 711); st_find=(419 709); st_find_box=(499 712)
 st_menu=(187 372); st_item_close=(200 392)
-rotator_turn_edit=(XXX YYY)                   # the rotator window's "Turn to" box (window at 420,32)
+rotator_turn_edit=(600 195)                   # the rotator window's "Turn to" box (window at 420,32)
 
 # The rover matrix: column c, row r (from 1). Column 0 is 57 pixels wide,
 # the others 110, under a 24-pixel header row.

@@ -248,3 +248,19 @@ TEST_F(RotatorWindowTest, SetUpIsKeptAndTheProgramStartsUnconnected)
     QTRY_VERIFY_WITH_TIMEOUT(Window()->Heading().has_value(), 5000);
     EXPECT_EQ(Window()->HeadingLabel->text(), QStringLiteral("347.5°"));
 }
+
+TEST_F(RotatorWindowTest, CtrlTInTheStationWindowTakesTheCurrentRow)
+{
+    WriteFile("stations.txt", "4\r\n3\r\nGRID\r\nEM14OA\r\nEM14PA\r\nCALL\r\nK5A\r\nK5B\r\nNAME\r\n\r\n\r\n"
+                              "Distance / Azimuth\r\n68.9 miles  12.5\xb0\r\n69.1 miles  8.1\xb0\r\n");
+    Start();
+    gridspreadsheet->show();
+    gridspreadsheet->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(gridspreadsheet->isActiveWindow(), 5000);
+    gridspreadsheet->StringGrid1->SetRow(2);
+    QTest::keyClick(gridspreadsheet->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(Window()->TargetLabel->text(), QStringLiteral("8.1°"));
+    EXPECT_EQ(Window()->StatusLabel->text(),
+              QStringLiteral("No rotator is connected: the antenna was not turned to 8.1°."));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}

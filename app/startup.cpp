@@ -5,6 +5,7 @@
 #include "calculator/pictures.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
+#include "rotator/rotator.h"
 #include "stations/gssheet.h"
 
 #include <QApplication>
@@ -35,10 +36,12 @@ void CreateForms()
     ConvertDMS = new TConvertDMS;
     gridspreadsheet = new Tgridspreadsheet;
     GridPic = new TGridPic;
+    rotator::CreateWindow();
 }
 
 void DestroyForms()
 {
+    rotator::DestroyWindow();
     delete GridPic;
     GridPic = nullptr;
     delete gridspreadsheet;

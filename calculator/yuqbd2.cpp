@@ -13,6 +13,7 @@
 #include "platform/winsize.h"
 #include "rover/printgrid.h"
 #include "rover/rovermatrix.h"
+#include "rotator/rotator.h"
 #include "stations/gssheet.h"
 #include "calculator/DConfig.h"
 
@@ -106,6 +107,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     });
     connect(RoverStationSpreadsheet1, &QAction::triggered, this,
             Guarded([this] { RoverStationSpreadsheet1Click(); }));
+    connect(Rotator1, &QAction::triggered, this, Guarded([this] { Rotator1Click(); }));
+    connect(Turnantenna1, &QAction::triggered, this, Guarded([this] { Turnantenna1Click(); }));
     connect(ConfigureQTH1, &QAction::triggered, this, Guarded([this] { ConfigureQTH1Click(); }));
     connect(Convert2, &QAction::triggered, this, Guarded([this] { Convert2Click(); }));
     connect(GridtoGrid1, &QAction::triggered, this, Guarded([this] { GridtoGrid1Click(); }));
@@ -303,6 +306,21 @@ void TForm1::RoverStationSpreadsheet1Click()
 {
     if (gridspreadsheet)
         gridspreadsheet->show();
+}
+
+void TForm1::Rotator1Click() { rotator::ShowWindow(); }
+
+void TForm1::Turnantenna1Click()
+{
+    if (RoverSpreadsheet1->isChecked() && StringGrid1->hasFocus()) {
+        rover_->TurnAntennaAt(StringGrid1->Col(), StringGrid1->Row());
+        return;
+    }
+    const std::optional<double> azimuth = rotator::AzimuthInText(Label1->text());
+    if (azimuth)
+        rotator::TurnAntenna(*azimuth);
+    else
+        rotator::ReportProblem(QStringLiteral("No azimuth to turn to: calculate one first."));
 }
 
 void TForm1::Button9Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }

@@ -67,6 +67,11 @@ public:
     void Button9Click();            // "Print"
     rover::RoverMatrix& Rover() { return *rover_; }
 
+    // The rotator: its window, and the antenna turned to the azimuth just
+    // calculated (or to the rover matrix's current cell while it has the focus).
+    void Rotator1Click();
+    void Turnantenna1Click();
+
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
     static bool EditDragOver(QObject* source);

@@ -1,16 +1,20 @@
 #include "rover/rovermatrix.h"
 
 #include "convert/convertdegrees.h"
+#include "geo/locator.h"
 #include "geo/runerror.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
+#include "rotator/rotator.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <climits>
+#include <stdexcept>
 
 namespace rover {
 
@@ -50,6 +54,20 @@ RoverMatrix::RoverMatrix(MatrixWindow& window) : window_(window)
         target->setAcceptDrops(true);
         target->installEventFilter(this);
     }
+
+    // Right-click on a cell: turn the antenna along it.
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
+        int col = -1;
+        int row = -1;
+        grid->MouseToCell(grid->viewport()->mapTo(grid, pos), col, row);
+        if (col < 1 || row < 1)
+            return;
+        QMenu menu(grid);
+        QAction* turn = menu.addAction(QStringLiteral("Turn antenna to this station"));
+        if (menu.exec(grid->viewport()->mapToGlobal(pos)) == turn)
+            TurnAntennaAt(col, row);
+    });
 }
 
 QString RoverMatrix::WideCaption() const
@@ -113,6 +131,46 @@ void RoverMatrix::Compute()
             const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
             grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
         }
+    }
+}
+
+std::optional<double> RoverMatrix::AzimuthAt(int col, int row)
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    if (std::optional<double> azimuth = rotator::AzimuthInText(grid->Cells(col, row)))
+        return azimuth;
+    // As Compute would fill it: the header row holds the column's locator
+    // once calculated, else it is the first column's locator of that number.
+    const QString from = AsciiUpper(grid->Cells(0, row));
+    QString to = grid->Cells(col, 0);
+    if (to.isEmpty())
+        to = AsciiUpper(grid->Cells(0, col));
+    if (from == to || from.isEmpty() || to.isEmpty())
+        return std::nullopt;
+    for (const QString& locator : {from, to})
+        if (geo::CheckGrid(locator.toStdString()).invalid)
+            throw std::runtime_error(QStringLiteral("'%1' is not a usable locator.").arg(locator).toStdString());
+    window_.SetFromGrid(from);
+    window_.SetToGrid(to);
+    window_.CalculateGridToGrid();
+    return rotator::AzimuthInText(window_.AzimuthText());
+}
+
+void RoverMatrix::TurnAntennaAt(int col, int row)
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    if (col < 1 || row < 1 || col >= grid->ColCount() || row >= grid->RowCount()) {
+        rotator::ReportProblem(QStringLiteral("Choose a cell of the rover matrix first."));
+        return;
+    }
+    try {
+        if (const std::optional<double> azimuth = AzimuthAt(col, row))
+            rotator::TurnAntenna(*azimuth);
+        else
+            rotator::ReportProblem(QStringLiteral("This cell of the rover matrix has no azimuth."));
+    } catch (const std::exception& e) {
+        // The rotator's problems stay in its window; no box stops the operator.
+        rotator::ReportProblem(platform::ErrorText(e));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 class StringGrid;
 }
@@ -71,6 +73,14 @@ public:
     // A drop at `at` (grid coordinates) writes the first column of the row
     // under it; where no cell lies nothing changes.
     void Drop(QObject* source, const QPoint& at);
+
+    // The azimuth of a cell (col, row >= 1): read from its text, or
+    // calculated from its row's locator to its column's when it holds none.
+    // Nothing for a cell between a locator and itself or an empty one; an
+    // unusable locator raises an error.
+    std::optional<double> AzimuthAt(int col, int row);
+    // Turns the antenna along a cell; every problem goes to the rotator window.
+    void TurnAntennaAt(int col, int row);
 
     // The calculator's locator boxes as they were when the matrix was shown.
     QString SavedFromGrid;

@@ -2,16 +2,20 @@
 
 #include "calculator/DConfig.h"
 #include "calculator/yuqbd2.h"
+#include "geo/locator.h"
 #include "geo/runerror.h"
 #include "platform/busycursor.h"
 #include "platform/dragstart.h"
 #include "platform/messages.h"
 #include "platform/uppercase.h"
+#include "rotator/rotator.h"
 #include "rover/printgrid.h"
 #include "stations/stationfile.h"
 
 #include <QCollator>
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QShortcut>
 
 #include <algorithm>
@@ -95,6 +99,24 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     // The menu item is never shown, and a hidden item's shortcut does nothing.
     auto* twoWay = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5), this);
     connect(twoWay, &QShortcut::activated, this, Guarded([this] { N2waymatrix1Click(); }));
+
+    // Right-click on a station (or Ctrl+T in this window): turn the antenna to it.
+    auto* turnAntenna = new QAction(QStringLiteral("Turn antenna to this station"), this);
+    turnAntenna->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    addAction(turnAntenna);
+    connect(turnAntenna, &QAction::triggered, this, [this] { TurnAntenna1Click(); });
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this, turnAntenna](const QPoint& pos) {
+        int col = -1;
+        int row = -1;
+        StringGrid1->MouseToCell(StringGrid1->viewport()->mapTo(StringGrid1, pos), col, row);
+        if (row < 1)
+            return;
+        StringGrid1->SetRow(row);
+        QMenu menu(this);
+        menu.addAction(turnAntenna);
+        menu.exec(StringGrid1->viewport()->mapToGlobal(pos));
+    });
 
     connect(StringGrid1, &StringGrid::MouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& at) {
@@ -434,3 +456,37 @@ void Tgridspreadsheet::CheckBox2Click()
 void Tgridspreadsheet::Button4Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }
 
 void Tgridspreadsheet::Close2Click() { hide(); }
+
+void Tgridspreadsheet::TurnAntenna1Click()
+{
+    const StringGrid& table = *StringGrid1;
+    const int row = table.Row();
+    if (row < 1 || row >= table.RowCount()) {
+        rotator::ReportProblem(QStringLiteral("Choose a station in the table first."));
+        return;
+    }
+    const QString name = table.Cells(1, row).isEmpty() ? table.Cells(0, row) : table.Cells(1, row);
+    try {
+        // The distance column holds azimuths from the home grid, except in
+        // the two-way matrix, where it belongs to another pair.
+        std::optional<double> azimuth;
+        if (!CheckBox2->isChecked())
+            azimuth = rotator::AzimuthInText(table.Cells(3, row));
+        if (!azimuth) {
+            const QString home = HomeGrid();
+            const QString station = UpperAscii(table.Cells(0, row));
+            for (const QString& locator : {home, station})
+                if (!locator.isEmpty() && geo::CheckGrid(locator.toStdString()).invalid)
+                    throw std::runtime_error(
+                        QStringLiteral("'%1' is not a usable locator.").arg(locator).toStdString());
+            azimuth = rotator::AzimuthInText(DistanceAzimuth(home, station));
+        }
+        if (azimuth)
+            rotator::TurnAntenna(*azimuth);
+        else
+            rotator::ReportProblem(QStringLiteral("No azimuth from the home grid to %1.").arg(name));
+    } catch (const std::exception& e) {
+        // The rotator's problems stay in its window; no box stops the operator.
+        rotator::ReportProblem(platform::ErrorText(e));
+    }
+}

@@ -46,6 +46,9 @@ public:
     void Button5Click();   // Calculate Reciprocal
     void Button16Click();  // Resize (hidden)
     void Close2Click();
+    // "Turn antenna to this station": the current row's azimuth from the home
+    // grid, calculated when the row has none; problems go to the rotator window.
+    void TurnAntenna1Click();
 
     // Orders rows 1 to the last by the key column, then by the whole row,
     // ignoring case in the user's collation. The header row stays.

@@ -2,7 +2,8 @@
 # A whole session with real keyboard and mouse input on a private Xvfb: both
 # calculations, both modes, the home station, a converter drag, the station
 # table (calculate, sort, find), two stations dragged into the rover matrix,
-# both tables printed to a private CUPS queue, the windows closed, and a
+# both tables printed to a private CUPS queue, the antenna turned through
+# Hamlib's dummy rotator, the windows closed, and a
 # restart that must find "bd.cfg" and the station file exactly as saved.
 # Texts are read back through the X clipboard, print jobs with pdftotext.
 #
@@ -66,6 +67,10 @@ xs_start_xvfb 5>&-
 # Home station EM13NA; four stations, 4 columns by 5 rows, column by column,
 # one without a grid.
 mkdir -m 700 "$work/runtime" "$work/cwd"
+# The program's own settings live in the session's folder; the rotator is
+# Hamlib's dummy (model 1), connected at start.
+mkdir -p "$work/config/bdyuq"
+printf '[rotator]\nmodel=1\nconnectAtStart=true\n' >"$work/config/bdyuq/bdyuq.conf"
 printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"
 printf '%s\r\n' 4 5 \
     GRID EM13KF '' em14na EM13NA \
@@ -74,7 +79,7 @@ printf '%s\r\n' 4 5 \
     'Distance / Azimuth' '' '' '' '' >"$work/cwd/stations.txt"
 
 start_program() {
-    (cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
+    (cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" LC_ALL=C.UTF-8 \
         CUPS_SERVER="$cups_socket" "$program" >>"$work/app.log" 2>&1 5>&-) &
     app_pid=$!
     wait_window "YUQ Bearing/Distance"
@@ -118,6 +123,7 @@ conv_edit8=($((conv[0] + 392)) $((conv[1] + 269)))   # the locator
 st_calculate=(403 612); st_print=(547 612); st_sort_grid=(415 653); st_sort_call=(525 653)
 st_save=(632 670); st_add_row=(257 711); st_find=(419 709); st_find_box=(499 712)
 st_menu=(187 372); st_item_close=(200 392)
+rotator_turn_edit=(600 195)                   # the rotator window's "Turn to" box (window at 420,32)
 
 # The rover matrix: column c, row r (from 1). Column 0 is 57 pixels wide,
 # the others 110, under a 24-pixel header row.
@@ -153,6 +159,14 @@ type_into "${main_edit6[@]}" "em13kf"
 click "${calculate[@]}"
 no_error_box
 shot grid-to-grid
+# Ctrl+T turns the antenna to that azimuth: the rotator window comes up
+# showing the new heading in its "Turn to" box.
+xdotool key ctrl+t
+wait_window "^Rotator$"
+expect_box "rotator heading" "${rotator_turn_edit[@]}" "314.8"
+shot rotator
+"$close_window" "$(window_id "^Rotator$")"
+xs_wait 20 window_gone "^Rotator$" || fail "the rotator window stays open"
 # Lat/lon mode shows what the grid-to-grid calculation decoded: the centres of
 # both sub-squares, and both locators.
 click "${mode_latlon[@]}"

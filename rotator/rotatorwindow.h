@@ -1,0 +1,78 @@
+#pragma once
+// The "Rotator" window: the antenna's heading read every second, a compass
+// rose, "Turn to" and "Stop", the set-up (kept in QSettings) and a status
+// line. Every Hamlib call runs on the worker's thread; this window only
+// queues requests and shows what comes back, so it never waits on a rotator.
+#include "rotator/heading.h"
+#include "rotator/worker.h"
+#include "ui_rotatorwindow.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QThread;
+
+namespace rotator {
+
+class RotatorWindow : public QWidget, public Ui::RotatorWindow {
+    Q_OBJECT
+
+public:
+    explicit RotatorWindow(QWidget* parent = nullptr);
+    ~RotatorWindow() override;
+
+    // Turns the antenna to a true azimuth, short path, within the rotator's
+    // limits; a heading it cannot reach is refused in the status line.
+    void TurnTo(double trueAzimuth);
+    // Shows a problem in the status line (never a box).
+    void Report(const QString& text);
+
+    void Connect();
+    void Disconnect();
+    bool IsConnected() const { return connected_; }
+    // The antenna's true heading as last read, if any.
+    std::optional<double> Heading() const;
+    const Limits& RotatorLimits() const { return limits_; }
+
+    // The set-up as the window's controls hold it.
+    Setup CurrentSetup() const;
+
+    // Reads the position this often while connected (tests shorten it).
+    void SetPollInterval(int milliseconds);
+
+signals:
+    void ConnectionChanged(bool connected);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    template <class F>
+    void Queue(F request);
+    void ModelsArrived(const QList<ModelInfo>& models);
+    void Opened(const QString& description, double minAzimuth, double maxAzimuth);
+    void Closed(const QString& reason);
+    void PositionRead(double position);
+    void ModelChosen();
+    void TurnButtonClick();
+    void StopButtonClick();
+    void ShowHeading();
+    void LoadSettings();
+    void SaveSetup() const;
+    void SaveGeometry() const;
+    const ModelInfo* ChosenModel() const;
+
+    QThread* thread_ = nullptr;
+    Worker* worker_ = nullptr;
+    bool connected_ = false;
+    bool connecting_ = false;
+    Limits limits_;
+    std::optional<double> position_;  // the rotator's own degrees
+    QList<ModelInfo> models_;
+    int wantedModel_ = kNetworkModel;
+    int wantedSpeed_ = 0;
+};
+
+}  // namespace rotator

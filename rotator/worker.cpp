@@ -1,0 +1,216 @@
+#include "rotator/worker.h"
+
+#include <hamlib/rotator.h>
+
+#include <QTimer>
+
+#include <cmath>
+#include <mutex>
+
+namespace rotator {
+
+namespace {
+
+constexpr int kPollMilliseconds = 1000;
+// Hamlib waits this long for an answer, and tries once: a dead link is
+// reported within a few seconds rather than after several long retries.
+const char* const kTimeoutMilliseconds = "1500";
+const char* const kRetries = "0";
+
+// Hamlib writes its debugging chatter to stderr unless told otherwise.
+void Quiet()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { rig_set_debug(RIG_DEBUG_NONE); });
+}
+
+// True for failures that mean the link to the rotator is gone.
+bool LinkFailure(int code)
+{
+    const int error = code < 0 ? -code : code;
+    return error == RIG_ETIMEOUT || error == RIG_EIO || error == RIG_EPROTO || error == RIG_EINTERNAL;
+}
+
+int SetConf(ROT* rot, const char* name, const QByteArray& value)
+{
+    const token_t token = rot_token_lookup(rot, name);
+    if (token == RIG_CONF_END)
+        return -RIG_EINVAL;
+    return rot_set_conf(rot, token, value.constData());
+}
+
+QString Degrees(double value) { return QString::number(value, 'f', 1) + QStringLiteral("°"); }
+
+}  // namespace
+
+QString HamlibErrorText(int code)
+{
+    switch (code < 0 ? -code : code) {
+    case RIG_OK: return QStringLiteral("no error");
+    case RIG_EINVAL: return QStringLiteral("invalid parameter");
+    case RIG_ECONF: return QStringLiteral("invalid configuration (port or speed)");
+    case RIG_ENOMEM: return QStringLiteral("out of memory");
+    case RIG_ENIMPL: return QStringLiteral("not implemented by this model");
+    case RIG_ETIMEOUT: return QStringLiteral("no answer (timed out)");
+    case RIG_EIO: return QStringLiteral("input/output error (no connection)");
+    case RIG_EINTERNAL: return QStringLiteral("internal Hamlib error");
+    case RIG_EPROTO: return QStringLiteral("protocol error");
+    case RIG_ERJCTED: return QStringLiteral("command rejected by the rotator");
+    case RIG_ETRUNC: return QStringLiteral("argument truncated");
+    case RIG_ENAVAIL: return QStringLiteral("not available on this model");
+    case RIG_EDOM: return QStringLiteral("argument out of range");
+    default: return QStringLiteral("Hamlib error %1").arg(code < 0 ? -code : code);
+    }
+}
+
+Worker::Worker(QObject* parent) : QObject(parent), poll_(new QTimer(this))
+{
+    poll_->setInterval(kPollMilliseconds);
+    connect(poll_, &QTimer::timeout, this, &Worker::Poll);
+}
+
+Worker::~Worker() { Release(); }
+
+void Worker::SetPollInterval(int milliseconds) { poll_->setInterval(milliseconds); }
+
+void Worker::ListModels()
+{
+    Quiet();
+    rot_load_all_backends();
+    QList<ModelInfo> models;
+    rot_list_foreach(
+        [](const rot_caps* caps, rig_ptr_t data) -> int {
+            ModelInfo info;
+            info.model = int(caps->rot_model);
+            info.maker = QString::fromUtf8(caps->mfg_name);
+            info.name = QString::fromUtf8(caps->model_name);
+            info.serial = caps->port_type == RIG_PORT_SERIAL;
+            info.network = caps->port_type == RIG_PORT_NETWORK;
+            info.minSpeed = caps->serial_rate_min;
+            info.maxSpeed = caps->serial_rate_max;
+            static_cast<QList<ModelInfo>*>(data)->append(info);
+            return 1;  // go on
+        },
+        &models);
+    emit Models(models);
+}
+
+void Worker::Open(const Setup& setup)
+{
+    Quiet();
+    Release();
+    ROT* rot = rot_init(rot_model_t(setup.model));
+    if (!rot) {
+        emit Closed(QStringLiteral("Hamlib has no rotator model %1.").arg(setup.model));
+        return;
+    }
+    int result = RIG_OK;
+    if (!setup.port.isEmpty())
+        result = SetConf(rot, "rot_pathname", setup.port.toLocal8Bit());
+    if (result == RIG_OK && setup.speed > 0 && rot->caps->port_type == RIG_PORT_SERIAL)
+        result = SetConf(rot, "serial_speed", QByteArray::number(setup.speed));
+    if (result != RIG_OK) {
+        rot_cleanup(rot);
+        emit Closed(QStringLiteral("Cannot set up the rotator: %1.").arg(HamlibErrorText(result)));
+        return;
+    }
+    // Optional: a model without these settings keeps its own.
+    SetConf(rot, "timeout", kTimeoutMilliseconds);
+    SetConf(rot, "retry", kRetries);
+
+    result = rot_open(rot);
+    if (result != RIG_OK) {
+        rot_cleanup(rot);
+        emit Closed(QStringLiteral("Cannot connect to the rotator%1: %2.")
+                        .arg(setup.port.isEmpty() ? QString() : QStringLiteral(" on ") + setup.port,
+                             HamlibErrorText(result)));
+        return;
+    }
+    rot_ = rot;
+    limits_ = Limits{rot->state.min_az, rot->state.max_az};
+    QString description = QStringLiteral("%1 %2 (model %3)")
+                              .arg(QString::fromUtf8(rot->caps->mfg_name), QString::fromUtf8(rot->caps->model_name))
+                              .arg(setup.model);
+    if (rot->caps->port_type != RIG_PORT_NONE && !setup.port.isEmpty())
+        description += QStringLiteral(" on ") + setup.port;
+    emit Opened(description, limits_.min, limits_.max);
+    poll_->start();
+    Poll();
+}
+
+void Worker::Close()
+{
+    const bool wasOpen = rot_ != nullptr;
+    Release();
+    if (wasOpen)
+        emit Closed(QString());
+}
+
+void Worker::Release()
+{
+    poll_->stop();
+    if (!rot_)
+        return;
+    rot_close(rot_);
+    rot_cleanup(rot_);
+    rot_ = nullptr;
+}
+
+void Worker::Lost(const QString& what, int code)
+{
+    Release();
+    emit Closed(QStringLiteral("Lost the rotator (%1: %2).").arg(what, HamlibErrorText(code)));
+}
+
+void Worker::Turn(double position)
+{
+    if (!rot_) {
+        emit Failed(QStringLiteral("No rotator is connected: the antenna was not turned."));
+        return;
+    }
+    if (!std::isfinite(position) || position < limits_.min || position > limits_.max) {
+        emit Failed(QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
+                        .arg(Degrees(position), Degrees(limits_.min), Degrees(limits_.max)));
+        return;
+    }
+    // Azimuth only; the elevation stays at the lowest the rotator takes from 0.
+    const elevation_t elevation = std::max(rot_->state.min_el, std::min(elevation_t(0), rot_->state.max_el));
+    const int result = rot_set_position(rot_, azimuth_t(position), elevation);
+    if (result == RIG_OK)
+        return;
+    if (LinkFailure(result))
+        Lost(QStringLiteral("turning"), result);
+    else
+        emit Failed(QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position), HamlibErrorText(result)));
+}
+
+void Worker::Stop()
+{
+    if (!rot_) {
+        emit Failed(QStringLiteral("No rotator is connected."));
+        return;
+    }
+    const int result = rot_stop(rot_);
+    if (result == RIG_OK)
+        return;
+    if (LinkFailure(result))
+        Lost(QStringLiteral("stopping"), result);
+    else
+        emit Failed(QStringLiteral("The rotator did not stop: %1.").arg(HamlibErrorText(result)));
+}
+
+void Worker::Poll()
+{
+    if (!rot_)
+        return;
+    azimuth_t azimuth = 0;
+    elevation_t elevation = 0;
+    const int result = rot_get_position(rot_, &azimuth, &elevation);
+    if (result != RIG_OK) {
+        Lost(QStringLiteral("reading its position"), result);
+        return;
+    }
+    emit Position(azimuth);
+}
+
+}  // namespace rotator

@@ -1,0 +1,30 @@
+#pragma once
+// A real rotctld (Hamlib's dummy rotator behind the network protocol) on a
+// free port of 127.0.0.1, started by the test and stopped when it ends.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class Rotctld {
+public:
+    // Starts `rotctld -m 1 -T 127.0.0.1 -t PORT` with the extra arguments and
+    // waits until it takes connections. Started() tells whether it did;
+    // Error() says why not.
+    explicit Rotctld(const QStringList& extra = {});
+    ~Rotctld();
+
+    bool Started() const { return started_; }
+    QString Error() const { return error_; }
+    int Port() const { return port_; }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    // Ends it at once, as a crash would.
+    void Kill();
+
+    static bool Installed();
+
+private:
+    QProcess process_;
+    int port_ = 0;
+    bool started_ = false;
+    QString error_;
+};

@@ -258,6 +258,12 @@ TEST_F(StationWindow, SaveNeedsAFirstCallSignButButton12DoesNot)
     Table().SetCells(0, 5, "changed");
     gridspreadsheet->Button1->click();
     EXPECT_EQ(FileBytes("stations.txt"), StationFile(kStations));
+    // Nothing written, and the user is told why.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Nothing was saved: the first station (the row under the header) has no call "
+                                       "sign."))
+        << messages[0].toStdString();
+    messages.clear();
     gridspreadsheet->Button12->click();
     EXPECT_NE(FileBytes("stations.txt"), StationFile(kStations));
     EXPECT_EQ(FileBytes("stations.txt"), stations::StationFileBytes(Table()));

@@ -9,13 +9,18 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 # Debian packages the build, the tests and the benchmarks need.
+# libxlsxwriter-dev: build time, and its library at run time (the .xlsx export).
+# python3-openpyxl, libreoffice-calc-nogui: tests only (reading the exports back).
 PACKAGES := cmake make g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev libjpeg-dev \
   fonts-liberation fonts-dejavu-core locales \
   xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
-  clang libclang-rt-14-dev python3-xlrd
+  clang libclang-rt-14-dev python3-xlrd \
+  libxlsxwriter-dev \
+  python3-openpyxl \
+  libreoffice-calc-nogui
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

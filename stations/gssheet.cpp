@@ -75,27 +75,28 @@ bool RowIsEmpty(const StringGrid& table, int row)
 // raises its own error and is left as that leaves it.
 class PairRun {
 public:
+    using Point = stations::DistanceTexts::Point;
+
     // `fromHome`: the from-grid is the home grid, not a station's.
     PairRun(bool kilometres, bool fromHome)
         : texts_(geo::Ellipsoid{Form1->SemiMajorAxis, Form1->SemiMinorAxis}, kilometres), fromHome_(fromHome)
     {
     }
 
-    // The cell of one pair: "0", "Invalid grid" for a station's grid that is
-    // no locator, or the distance and azimuth. A home grid the calculator
-    // cannot decode is left to the calculator itself, whatever it makes of it.
-    QString Text(const QString& from, const QString& to)
+    std::optional<Point> Decode(const QString& grid) { return texts_.Decode(grid); }
+
+    // The cell of one pair, given the grids' points (Decode): "0", "Invalid
+    // grid" for a station's grid that is no locator, or the distance and
+    // azimuth. A home grid the calculator cannot decode is left to the
+    // calculator itself, whatever it makes of it.
+    QString Text(const QString& from, const std::optional<Point>& a, const QString& to, const std::optional<Point>& b)
     {
         lastFrom_ = from;
         lastTo_ = to;
         any_ = true;
         if (from == to || from.isEmpty() || to.isEmpty())
             return stations::kNoDistance;
-        const std::optional<Point> b = Decode(to, to_);
-        if (!b)
-            return stations::kInvalidGrid;
-        const std::optional<Point> a = Decode(from, from_);
-        if (!a && !fromHome_)
+        if (!b || (!a && !fromHome_))
             return stations::kInvalidGrid;
         QString text;
         if (!a) {
@@ -129,21 +130,6 @@ public:
     }
 
 private:
-    using Point = stations::DistanceTexts::Point;
-    struct Decoded {
-        QString grid;
-        std::optional<Point> point;
-        bool valid = false;
-    };
-
-    // One side of the pair changes from call to call, the other seldom.
-    std::optional<Point> Decode(const QString& grid, Decoded& last)
-    {
-        if (!last.valid || last.grid != grid)
-            last = Decoded{grid, texts_.Decode(grid), true};
-        return last.point;
-    }
-
     QString ThroughMainWindow(const QString& from, const QString& to)
     {
         Form1->Edit5->setText(from);
@@ -155,7 +141,6 @@ private:
 
     stations::DistanceTexts texts_;
     bool fromHome_;
-    Decoded from_, to_;
     QString lastFrom_, lastTo_, calcFrom_, calcTo_;
     bool any_ = false;
     bool calculated_ = false;
@@ -384,6 +369,7 @@ void Tgridspreadsheet::Button6Click()
     const QString home = HomeGrid();
     const int rows = table.RowCount();
     PairRun run(CheckBox1->isChecked(), true);
+    const std::optional<PairRun::Point> homePoint = run.Decode(home);
     Progress progress(this, QStringLiteral("Calculating distances and azimuths..."), rows - 1);
     bool cancelled = false;
     {
@@ -397,7 +383,8 @@ void Tgridspreadsheet::Button6Click()
                 cancelled = true;  // the rows done keep their new texts, the others their old ones
                 break;
             }
-            const QString text = run.Text(home, UpperAscii(table.Cells(0, r)));
+            const QString station = UpperAscii(table.Cells(0, r));
+            const QString text = run.Text(home, homePoint, station, run.Decode(station));
             if (table.ColCount() > 3)
                 table.SetCells(3, r, text);
         }
@@ -415,10 +402,13 @@ void Tgridspreadsheet::Button5Click()
     const int rows = table.RowCount();
     const int cols = table.ColCount();
     const int labelled = std::min(rows, cols);
-    std::vector<QString> grids(static_cast<std::size_t>(rows));
-    for (int r = 1; r < rows; ++r)
-        grids[std::size_t(r)] = UpperAscii(table.Cells(0, r));
     PairRun run(CheckBox1->isChecked(), false);
+    std::vector<QString> grids(static_cast<std::size_t>(rows));
+    std::vector<std::optional<PairRun::Point>> points(static_cast<std::size_t>(rows));
+    for (int r = 1; r < rows; ++r) {
+        grids[std::size_t(r)] = UpperAscii(table.Cells(0, r));
+        points[std::size_t(r)] = run.Decode(grids[std::size_t(r)]);
+    }
     Progress progress(this, QStringLiteral("Calculating the two-way matrix..."),
                       qint64(std::max(0, labelled - 1)) * (rows - 1));
     bool cancelled = false;
@@ -435,7 +425,9 @@ void Tgridspreadsheet::Button5Click()
                     cancelled = true;
                     break;
                 }
-                table.SetCells(c, r, run.Text(grids[std::size_t(r)], table.Cells(c, 0)));
+                // Column c is labelled with station c's grid.
+                table.SetCells(c, r, run.Text(grids[std::size_t(r)], points[std::size_t(r)], grids[std::size_t(c)],
+                                              points[std::size_t(c)]));
             }
     }
     run.Finish();

@@ -31,7 +31,8 @@ protected:
             questions.append(text);
             return answer;
         });
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.filePath(QStringLiteral("settings")));
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, dir_.filePath(QStringLiteral("settings")));
         // The station window loads this file at start; without it every start
         // would report "File not found". Tests of a start without it remove it.
         WriteFile("stations.txt", "14\r\n15\r\n");

@@ -6,6 +6,7 @@
 #include "geo/geodesy.h"
 #include "geo/locator.h"
 #include "platform/messages.h"
+#include "stations/exports.h"
 #include "stations/gssheet.h"
 #include "stations/stationfile.h"
 
@@ -247,6 +248,16 @@ void ExportXls(benchmark::State& state)
     state.counters["bytes"] = double(QFile(QStringLiteral("stations.xls")).size());
 }
 
+// The .xlsx of "Export..." for the whole table.
+void ExportXlsx(benchmark::State& state)
+{
+    Table().Assign(Original());
+    for (auto _ : state)
+        stations::WriteExport(Table(), {QStringLiteral("stations.xlsx"), stations::ExportFormat::Xlsx});
+    state.counters["rows"] = Table().RowCount();
+    state.counters["bytes"] = double(QFile(QStringLiteral("stations.xlsx")).size());
+}
+
 }  // namespace
 
 // The reference runs first: the ratios of the others need it.
@@ -260,6 +271,7 @@ BENCHMARK(SortCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindLastCallSign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportXls)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace stations {
 
@@ -44,8 +45,11 @@ private:
     geo::Ellipsoid earth_;
     bool kilometres_;
     // A table's grids share few distinct coordinates (a sub-square row or
-    // column each), so their texts are made once.
+    // column each), so their texts are made once. A latitude is decided by a
+    // locator's characters 2, 4 and 6, a longitude by 1, 3 and 5: the shown
+    // values are kept by those characters too (NaN: not made yet).
     std::unordered_map<std::uint64_t, double> shown_;
+    std::vector<double> shownLatitude_, shownLongitude_;
 };
 
 }  // namespace stations

@@ -3,7 +3,10 @@
 #include "app/startup.h"
 #include "bench/stationgen.h"
 #include "calculator/DConfig.h"
+#include "geo/geodesy.h"
+#include "geo/locator.h"
 #include "platform/messages.h"
+#include "stations/exports.h"
 #include "stations/gssheet.h"
 #include "stations/stationfile.h"
 
@@ -13,7 +16,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -30,6 +36,58 @@ const platform::StringTable& Original()
     static const platform::StringTable table =
         stations::ParseStationFile(bench::GenerateStationFile(kStations), QStringLiteral("stations.txt"));
     return table;
+}
+
+// One BearingDistance call on the lines Calculate computes (home EM13NA to
+// each generated station), measured first in the same run: the targets are
+// ratios to it, so they hold on any processor.
+double bearingDistanceNs = 0;
+
+// The thread's processor time in nanoseconds: on a shared machine the ratios
+// below stay put where wall-clock times do not.
+double ThreadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Times the loop body itself and reports it as a multiple of `calls`
+// BearingDistance calls (the counter "xBD"; the targets are "at most 3").
+class RatioClock {
+public:
+    void Start() { start_ = ThreadNs(); }
+    void Stop()
+    {
+        total_ += ThreadNs() - start_;
+        ++runs_;
+    }
+    void Report(benchmark::State& state, double calls) const
+    {
+        if (runs_ == 0 || bearingDistanceNs <= 0)
+            return;
+        state.counters["xBD"] = total_ / runs_ / (calls * bearingDistanceNs);
+    }
+
+private:
+    double start_ = 0;
+    double total_ = 0;
+    int runs_ = 0;
+};
+
+std::vector<std::array<double, 4>> StationLines()
+{
+    const platform::StringTable& table = Original();
+    const geo::GridPoint home = geo::GridToLatLon("EM13NA");
+    std::vector<std::array<double, 4>> lines;
+    for (int r = 1; r < table.rows; ++r) {
+        const geo::CheckedGrid grid = geo::CheckGrid(table.At(0, r).toStdString());
+        if (grid.invalid)
+            continue;
+        const geo::GridPoint p = geo::GridToLatLon(grid.locator);
+        lines.push_back({home.latitude, -home.westLongitude, p.latitude, -p.westLongitude});
+    }
+    return lines;
 }
 
 bool Failed(benchmark::State& state)
@@ -50,16 +108,77 @@ void LoadAndAutoSize(benchmark::State& state)
     state.counters["rows"] = Table().RowCount();
 }
 
+void BearingDistanceReference(benchmark::State& state)
+{
+    const std::vector<std::array<double, 4>> lines = StationLines();
+    std::size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const std::array<double, 4>& l = lines[i];
+        sum += geo::BearingDistance(l[0], l[1], l[2], l[3]).distanceKm;
+        i = i + 1 == lines.size() ? 0 : i + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+    // The same calls timed once more outside the framework, for the ratios below.
+    const double start = ThreadNs();
+    for (int pass = 0; pass < 3; ++pass)
+        for (const std::array<double, 4>& l : lines)
+            sum += geo::BearingDistance(l[0], l[1], l[2], l[3]).distanceKm;
+    benchmark::DoNotOptimize(sum);
+    bearingDistanceNs = (ThreadNs() - start) / (3.0 * double(lines.size()));
+    state.counters["ns"] = bearingDistanceNs;
+}
+
+void LatLonToGrid(benchmark::State& state)
+{
+    const std::vector<std::array<double, 4>> lines = StationLines();
+    RatioClock clock;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        clock.Start();
+        for (const std::array<double, 4>& l : lines)
+            bytes += geo::LatLonToGrid(l[2], l[3]).size();
+        clock.Stop();
+    }
+    benchmark::DoNotOptimize(bytes);
+    clock.Report(state, double(lines.size()));
+    state.counters["calls"] = double(lines.size());
+}
+
 void Calculate(benchmark::State& state)
 {
     Table().Assign(Original());
     ConfigForm1->Label2->setText(QStringLiteral("EM13NA"));
+    RatioClock clock;
     for (auto _ : state) {
+        clock.Start();
         gridspreadsheet->Button6Click();
+        clock.Stop();
         if (Failed(state))
             return;
     }
+    clock.Report(state, kStations);
     state.counters["rows"] = Table().RowCount();
+}
+
+// The two-way matrix of the whole table: 13 columns of 100,000 pairs.
+void CalculateReciprocal(benchmark::State& state)
+{
+    Table().Assign(Original());
+    const double pairs = double(bench::kColumns - 1) * kStations;
+    RatioClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Table().Assign(Original());
+        state.ResumeTiming();
+        clock.Start();
+        gridspreadsheet->Button5Click();
+        clock.Stop();
+        if (Failed(state))
+            return;
+    }
+    clock.Report(state, pairs);
+    state.counters["pairs"] = pairs;
 }
 
 void SortGrid(benchmark::State& state)
@@ -129,15 +248,30 @@ void ExportXls(benchmark::State& state)
     state.counters["bytes"] = double(QFile(QStringLiteral("stations.xls")).size());
 }
 
+// The .xlsx of "Export..." for the whole table.
+void ExportXlsx(benchmark::State& state)
+{
+    Table().Assign(Original());
+    for (auto _ : state)
+        stations::WriteExport(Table(), {QStringLiteral("stations.xlsx"), stations::ExportFormat::Xlsx});
+    state.counters["rows"] = Table().RowCount();
+    state.counters["bytes"] = double(QFile(QStringLiteral("stations.xlsx")).size());
+}
+
 }  // namespace
 
+// The reference runs first: the ratios of the others need it.
+BENCHMARK(BearingDistanceReference);
+BENCHMARK(LatLonToGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadAndAutoSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Calculate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(CalculateReciprocal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(SortGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SortCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindLastCallSign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportXls)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #include "calculator/bdcfg.h"
 #include "calculator/helptexts.h"
 #include "calculator/pictures.h"
+#include "calculator/resulttexts.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
 #include "platform/dragdata.h"
@@ -25,7 +26,6 @@
 
 #include <utility>
 
-using platform::FloatToFixed;
 using platform::FloatToGeneral;
 using platform::Guarded;
 using platform::StrToFloat;
@@ -36,7 +36,6 @@ namespace {
 const QString kCaption = QStringLiteral("YUQ Bearing/Distance    V.1.03");
 constexpr int kNarrowWidth = 265;
 constexpr int kClientHeight = 322;
-constexpr double kMilesPerKm = 0.6214;
 
 // The rover matrix reaches this window only through these few doors.
 class RoverWindow final : public rover::MatrixWindow {
@@ -199,10 +198,10 @@ void TForm1::Button1Click()
     const double lon2 = StrToFloat(Edit4->text());
     const geo::Bearing result =
         geo::BearingDistance(lat1, lon1, lat2, lon2, geo::Ellipsoid{SemiMajorAxis, SemiMinorAxis});
-    Label1->setText(FloatToFixed(result.azimuth, 1) + QStringLiteral("°"));
-    Label2->setText(FloatToFixed(result.reciprocal, 1) + QStringLiteral("° reciprocal"));
-    Label3->setText(FloatToFixed(result.distanceKm, 1) + QStringLiteral(" km."));
-    Label5->setText(FloatToFixed(result.distanceKm * kMilesPerKm, 1) + QStringLiteral(" miles"));
+    Label1->setText(calculator::AzimuthText(result.azimuth));
+    Label2->setText(calculator::ReciprocalText(result.reciprocal));
+    Label3->setText(calculator::KilometresText(result.distanceKm));
+    Label5->setText(calculator::MilesText(result.distanceKm));
     Button2Click();
 }
 
@@ -407,6 +406,11 @@ void TForm1::closeEvent(QCloseEvent* event)
     // exit() rather than quit(): quit() first sends every open window a close
     // event, which would run the home-station window's save at the end and let
     // a failed save keep the program from ending.
+    // The station table's unsaved edits are the one thing asked about first.
+    if (gridspreadsheet && (gridspreadsheet->Busy() || !gridspreadsheet->ConfirmDiscard(QStringLiteral("the program ends")))) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -45,14 +45,37 @@ inline Ext Sqrt(Ext x) {
     return std::sqrt(x);
 }
 
-// Whole part toward zero, as a floating value.
-inline Ext Int(Ext x) { return std::trunc(x); }
+// Truncation toward zero of a value of magnitude below 2^63. FISTTP (SSE3)
+// truncates whatever the x87 rounding mode is; truncl, floorl and the plain
+// conversion all switch the control word to get there, which costs a few
+// hundred cycles on some processors. Processors without SSE3 take that way.
+inline std::int64_t TruncToInt64(Ext x) {
+    static const bool fisttp = __builtin_cpu_supports("sse3");
+    if (__builtin_expect(!fisttp, 0)) return static_cast<std::int64_t>(x);
+    std::int64_t result;
+    __asm__("fisttpll %0" : "=m"(result) : "t"(x) : "st");
+    return result;
+}
+
+// Whole part toward zero, as a floating value (std::trunc, sign of zero
+// included). From 2^63 on every value is whole already.
+inline Ext Int(Ext x) {
+    if (__builtin_expect(!(std::fabs(x) < 0x1p63L), 0)) return x;
+    return std::copysign(static_cast<Ext>(TruncToInt64(x)), x);
+}
+
+// Largest whole number not above x (std::floor).
+inline Ext Floor(Ext x) {
+    const Ext whole = Int(x);
+    return whole > x ? whole - 1 : whole;
+}
 
 // Truncation toward zero to a signed 32-bit integer. Beyond the 64-bit range
 // the conversion itself is invalid; beyond 32 bits it fails the range check.
 inline std::int32_t Trunc(Ext x) {
-    const Ext whole = std::trunc(x);
-    if (!(whole >= -0x1p63L && whole < 0x1p63L)) Fail(kInvalidOperation);
+    // -2^63 itself still converts, and then fails the range check.
+    if (__builtin_expect(!(std::fabs(x) < 0x1p63L), 0)) Fail(x == -0x1p63L ? kRangeCheck : kInvalidOperation);
+    const std::int64_t whole = TruncToInt64(x);
     if (whole < INT32_MIN || whole > INT32_MAX) Fail(kRangeCheck);
     return static_cast<std::int32_t>(whole);
 }

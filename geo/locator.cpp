@@ -111,7 +111,7 @@ int LatCellOf(const std::string& grid) {
 // there is.
 int ContainingCell(Ext scaled, int cells) {
     const int half = cells / 2;
-    Ext cell = std::floor(scaled);
+    Ext cell = detail::Floor(scaled);
     if (scaled < 0 && cell == scaled) cell -= 1;
     if (cell < -half) cell = -half;
     if (cell > half - 1) cell = half - 1;

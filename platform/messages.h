@@ -5,10 +5,18 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace platform {
 
 enum class MessageKind { Error, Notice };
+
+// Thrown by an operation the user cancelled (platform/progress.h); it ends the
+// handler quietly, with nothing to report.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("Cancelled") {}
+};
 
 using MessagePresenter = std::function<void(MessageKind, const QString&)>;
 
@@ -20,6 +28,13 @@ QString ApplicationTitle();
 
 void ShowError(const QString& text);
 void ShowNotice(const QString& text);
+
+// A question about unsaved work: save it, discard it, or cancel what was asked.
+enum class Answer { Save, Discard, Cancel };
+using QuestionPresenter = std::function<Answer(const QString&)>;
+// Installs a presenter; an empty function restores the modal question box.
+void SetQuestionPresenter(QuestionPresenter presenter);
+Answer AskSaveDiscardCancel(const QString& text);
 
 // The text of an exception as the user sees it (what() is UTF-8).
 QString ErrorText(const std::exception& e);
@@ -33,6 +48,7 @@ bool RunGuarded(F&& handler)
     try {
         handler();
         return true;
+    } catch (const Cancelled&) {
     } catch (const std::exception& e) {
         ShowError(ErrorText(e));
     } catch (...) {

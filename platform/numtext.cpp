@@ -11,9 +11,21 @@ namespace platform {
 namespace {
 QLocale UserLocale()
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
+    // Setting the options copies the locale's data; tables format numbers by
+    // the million, so the copy is kept until the default locale changes.
+    thread_local QLocale base;
+    thread_local QLocale withOptions = [] {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return locale;
+    }();
+    const QLocale current;
+    if (!(current == base)) {
+        base = current;
+        withOptions = current;
+        withOptions.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    }
+    return withOptions;
 }
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }

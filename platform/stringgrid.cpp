@@ -75,7 +75,11 @@ public:
 
     void SetCell(int col, int row, const QString& text)
     {
-        cells_[std::size_t(col) * std::size_t(stride_) + std::size_t(row)] = text;
+        QString& cell = cells_[std::size_t(col) * std::size_t(stride_) + std::size_t(row)];
+        if (cell == text)
+            return;
+        cell = text;
+        ++revision_;
         if (updating_ > 0)
             return;
         if (row == 0 && fixed_)
@@ -89,6 +93,7 @@ public:
         count = std::max(1, count);
         if (count == cols_)
             return;
+        ++revision_;
         if (count < cols_) {
             beginRemoveColumns({}, count, cols_ - 1);
             cols_ = count;
@@ -109,6 +114,7 @@ public:
         count = std::max(1, count);
         if (count == rows_)
             return;
+        ++revision_;
         if (count < rows_) {
             if (keepCells)  // cut cells are gone: rows added later start empty
                 for (int c = 0; c < cols_; ++c)
@@ -157,6 +163,7 @@ public:
         SetRowCount(table.rows, false);
         cells_ = std::move(table.cells);
         stride_ = table.rows;
+        ++revision_;
         AllChanged();
     }
 
@@ -210,6 +217,7 @@ public:
     bool fixed_ = false;
     bool lostFixed_ = false;
     int updating_ = 0;
+    quint64 revision_ = 0;  // counts changes of counts and texts
     std::vector<QString> cells_ = std::vector<QString>(1);
 
 signals:
@@ -495,6 +503,8 @@ void StringGrid::Assign(StringTable table)
 
 StringTable StringGrid::Table() const { return model_->Table(); }
 
+quint64 StringGrid::Revision() const { return model_->revision_; }
+
 void StringGrid::RemoveRows(int first, int count)
 {
     const int rows = RowCount();
@@ -502,6 +512,7 @@ void StringGrid::RemoveRows(int first, int count)
         throw GridError();
     if (count == 0)
         return;
+    ++model_->revision_;
     for (int c = 0; c < ColCount(); ++c) {
         QString* column = model_->Column(c);
         std::move(column + first + count, column + rows, column + first);
@@ -526,6 +537,12 @@ void StringGrid::PermuteRows(int first, const std::vector<int>& order)
             throw GridError();
         seen[std::size_t(row - first)] = true;
     }
+    bool moves = false;
+    for (int i = 0; i < count && !moves; ++i)
+        moves = order[std::size_t(i)] != first + i;
+    if (!moves)
+        return;
+    ++model_->revision_;
     std::vector<QString> moved(order.size());
     for (int c = 0; c < ColCount(); ++c) {
         QString* column = model_->Column(c);

@@ -100,6 +100,10 @@ public:
     void Assign(StringTable table);
     StringTable Table() const;
 
+    // Grows with every change of the counts or of a text (writing a cell's own
+    // text again is none), so a caller can tell whether the table changed.
+    quint64 Revision() const;
+
     // Removes `count` rows from `first` on, moving the rows below up.
     void RemoveRows(int first, int count);
     // Puts rows first.. first + order.size() - 1 in the given order, where

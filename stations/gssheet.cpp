@@ -7,9 +7,13 @@
 #include "platform/busycursor.h"
 #include "platform/dragstart.h"
 #include "platform/messages.h"
+#include "platform/progress.h"
 #include "platform/uppercase.h"
 #include "rotator/rotator.h"
+#include "platform/wholefile.h"
 #include "rover/printgrid.h"
+#include "stations/distances.h"
+#include "stations/exports.h"
 #include "stations/stationfile.h"
 
 #include <QCollator>
@@ -24,7 +28,9 @@
 #include <stdexcept>
 
 using platform::Guarded;
+using platform::Progress;
 using platform::StringGrid;
+using platform::StringTable;
 
 Tgridspreadsheet* gridspreadsheet = nullptr;
 
@@ -66,7 +72,89 @@ bool RowIsEmpty(const StringGrid& table, int row)
     return true;
 }
 
+// Runs the pairs of one calculation and leaves the main window as running
+// its grid-to-grid calculation for each of them would have: its grid boxes
+// hold the last pair, its coordinate boxes and results those of the last pair
+// actually calculated. A failing pair is run through the main window, which
+// raises its own error and is left as that leaves it.
+class PairRun {
+public:
+    using Point = stations::DistanceTexts::Point;
+
+    explicit PairRun(bool kilometres)
+        : texts_(geo::Ellipsoid{Form1->SemiMajorAxis, Form1->SemiMinorAxis}, kilometres)
+    {
+    }
+
+    std::optional<Point> Decode(const QString& grid) { return texts_.Decode(grid); }
+
+    // The cell of one pair, given the grids' points (Decode): "0", "Invalid
+    // grid" when either grid (the home grid included) is no locator, or the
+    // distance and azimuth.
+    QString Text(const QString& from, const std::optional<Point>& a, const QString& to, const std::optional<Point>& b)
+    {
+        lastFrom_ = from;
+        lastTo_ = to;
+        any_ = true;
+        if (from == to || from.isEmpty() || to.isEmpty())
+            return stations::kNoDistance;
+        if (!a || !b)
+            return stations::kInvalidGrid;
+        QString text;
+        try {
+            text = texts_.Text(*a, *b);
+        } catch (const std::exception&) {
+            Finish();
+            ThroughMainWindow(from, to);
+            throw;
+        }
+        calculated_ = true;
+        calcFrom_ = from;
+        calcTo_ = to;
+        return text;
+    }
+
+    void Finish()
+    {
+        if (calculated_) {
+            Form1->Edit5->setText(calcFrom_);
+            Form1->Edit6->setText(calcTo_);
+            Form1->Button7Click();
+        }
+        if (any_) {
+            Form1->Edit5->setText(lastFrom_);
+            Form1->Edit6->setText(lastTo_);
+        }
+    }
+
+private:
+    QString ThroughMainWindow(const QString& from, const QString& to)
+    {
+        Form1->Edit5->setText(from);
+        Form1->Edit6->setText(to);
+        Form1->Button7Click();
+        const bool km = texts_.Kilometres();
+        return (km ? Form1->Label3->text() : Form1->Label5->text()) + QStringLiteral("  ") + Form1->Label1->text();
+    }
+
+    stations::DistanceTexts texts_;
+    QString lastFrom_, lastTo_, calcFrom_, calcTo_;
+    bool any_ = false;
+    bool calculated_ = false;
+};
+
 }  // namespace
+
+class Tgridspreadsheet::BusyScope {
+public:
+    explicit BusyScope(Tgridspreadsheet* window) : window_(window) { ++window_->busy_; }
+    ~BusyScope() { --window_->busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Tgridspreadsheet* window_;
+};
 
 Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
 {
@@ -96,6 +184,11 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(CheckBox2, &QCheckBox::toggled, this, Guarded([this] { CheckBox2Click(); }));
     connect(Close2, &QAction::triggered, this, Guarded([this] { Close2Click(); }));
     connect(N2waymatrix1, &QAction::triggered, this, Guarded([this] { N2waymatrix1Click(); }));
+    connect(Export1, &QAction::triggered, this, Guarded([this] { Export1Click(); }));
+    // The same entry on the table's context menu.
+    StringGrid1->addAction(Export1);
+    StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(Edit4, &QLineEdit::returnPressed, this, Guarded([this] { Button9Click(); }));
     // The menu item is never shown, and a hidden item's shortcut does nothing.
     auto* twoWay = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5), this);
     connect(twoWay, &QShortcut::activated, this, Guarded([this] { N2waymatrix1Click(); }));
@@ -126,6 +219,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     for (QWidget* handle : {StringGrid1->viewport(), StringGrid1->horizontalHeader()->viewport()})
         platform::DragStarter::Attach(handle, [this] { return StringGrid1; });
 
+    MarkSaved();  // the empty table has nothing to lose
     Guarded([this] { FormCreate(); })();
 }
 
@@ -149,22 +243,79 @@ QString Tgridspreadsheet::StationFileName() const
 
 // ---- Files and exports ------------------------------------------------------
 
+bool Tgridspreadsheet::Edited() const
+{
+    if (beforeMatrix_)
+        return beforeMatrix_->edited;
+    return StringGrid1->Revision() != savedRevision_;
+}
+
+void Tgridspreadsheet::MarkSaved()
+{
+    savedRevision_ = StringGrid1->Revision();
+    if (beforeMatrix_)
+        beforeMatrix_->edited = false;
+}
+
+bool Tgridspreadsheet::ConfirmDiscard(const QString& before)
+{
+    if (!Edited())
+        return true;
+    const QString question = QStringLiteral("The station table has changes that are not saved in \"%1\".\n\n"
+                                            "Save the changes to the station table before %2?")
+                                 .arg(Edit2->text(), before);
+    switch (platform::AskSaveDiscardCancel(question)) {
+    case platform::Answer::Save: {
+        bool saved = false;
+        platform::RunGuarded([this, &saved] { saved = SaveStationFile(); });
+        return saved;
+    }
+    case platform::Answer::Discard:
+        return true;
+    case platform::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool Tgridspreadsheet::SaveStationFile()
+{
+    const QString name = StationFileName();
+    const StringTable* kept = beforeMatrix_ ? &beforeMatrix_->table : nullptr;
+    const QString& callSign = kept ? (kept->cols > 1 && kept->rows > 1 ? kept->At(1, 1) : QString())
+                                   : StringGrid1->Cells(1, 1);
+    if (callSign.isEmpty()) {
+        // The rule keeps an emptied table from replacing the station file; say so.
+        platform::ShowNotice(QStringLiteral(
+            "Nothing was saved: the first station (the row under the header) has no call sign.\n\n"
+            "A table whose first station has no call sign is never saved over the station file. Type the call sign "
+            "into the second column of the first station's row, then press Save again."));
+        return false;
+    }
+    platform::BusyCursor busy;
+    BusyScope scope(this);
+    Progress progress(this, QStringLiteral("Saving the station table..."));
+    if (kept)
+        platform::ReplaceWholeFile(name, stations::StationFileBytes(*kept));
+    else
+        stations::WriteStationFile(*StringGrid1, name, &progress);
+    MarkSaved();
+    return true;
+}
+
 void Tgridspreadsheet::Button14Click()
 {
     const QString name = StationFileName();
+    if (!ConfirmDiscard(QStringLiteral("loading \"%1\"").arg(name)))
+        return;
     platform::BusyCursor busy;
-    stations::ReadStationFile(*StringGrid1, name);
-    stations::AutoSizeColumns(*StringGrid1);
+    BusyScope scope(this);
+    Progress progress(this, QStringLiteral("Loading the station table..."));
+    stations::LoadStationFile(*StringGrid1, name, &progress);
+    MarkSaved();
 }
 
-void Tgridspreadsheet::Button1Click()
-{
-    const QString name = StationFileName();
-    if (StringGrid1->Cells(1, 1).isEmpty())
-        return;  // no first station: nothing worth saving
-    platform::BusyCursor busy;
-    stations::WriteStationFile(*StringGrid1, name);
-}
+void Tgridspreadsheet::Button1Click() { SaveStationFile(); }
 
 void Tgridspreadsheet::Button3Click()
 {
@@ -183,22 +334,31 @@ void Tgridspreadsheet::Button3Click()
 void Tgridspreadsheet::Button2Click()
 {
     const QString name = StationFileName();
+    if (!ConfirmDiscard(QStringLiteral("loading \"%1\"").arg(name)))
+        return;
     platform::BusyCursor busy;
     stations::ReadStationFileRows(*StringGrid1, name, kLoad2Rows);
+    MarkSaved();
 }
 
 void Tgridspreadsheet::Button15Click()
 {
     const QString name = StationFileName();
+    if (!ConfirmDiscard(QStringLiteral("loading \"%1\"").arg(name)))
+        return;
     platform::BusyCursor busy;
     stations::ReadStationFile(*StringGrid1, name);
+    MarkSaved();
 }
 
 void Tgridspreadsheet::Button12Click()
 {
     const QString name = StationFileName();
     platform::BusyCursor busy;
-    stations::WriteStationFile(*StringGrid1, name);
+    BusyScope scope(this);
+    Progress progress(this, QStringLiteral("Saving the station table..."));
+    stations::WriteStationFile(*StringGrid1, name, &progress);
+    MarkSaved();
 }
 
 void Tgridspreadsheet::Button13Click()
@@ -208,64 +368,93 @@ void Tgridspreadsheet::Button13Click()
     stations::SaveCommaText(*StringGrid1, name);
 }
 
-// ---- Calculation -------------------------------------------------------------
-
-QString Tgridspreadsheet::DistanceAzimuth(const QString& from, const QString& to)
+void Tgridspreadsheet::Export1Click()
 {
-    Form1->Edit5->setText(from);
-    Form1->Edit6->setText(to);
-    if (from == to || from.isEmpty() || to.isEmpty())
-        return QStringLiteral("0");
-    try {
-        Form1->Button7Click();
-    } catch (const InvalidGridError&) {
-        return QStringLiteral("Invalid grid");  // the labels still hold another line's result
-    }
-    const QString distance = CheckBox1->isChecked() ? Form1->Label3->text() : Form1->Label5->text();
-    return distance + QStringLiteral("  ") + Form1->Label1->text();
+    BusyScope scope(this);
+    stations::ExportTable(this, *StringGrid1);
 }
+
+// ---- Calculation -------------------------------------------------------------
 
 void Tgridspreadsheet::Button6Click()
 {
     platform::BusyCursor busy;
+    BusyScope scope(this);
     StringGrid& table = *StringGrid1;
+    const QString home = HomeGrid();
+    const int rows = table.RowCount();
+    PairRun run(CheckBox1->isChecked());
+    const std::optional<PairRun::Point> homePoint = run.Decode(home);
+    Progress progress(this, QStringLiteral("Calculating distances and azimuths..."), rows - 1);
+    bool cancelled = false;
     {
         StringGrid::UpdateScope batch(&table);
         const int headerColumns = std::min(table.ColCount(), int(std::size(kHeader)));
         for (int c = 0; c < headerColumns; ++c)
-            table.SetCells(c, 0, c == 1 ? HomeGrid() : kHeader[c]);
+            table.SetCells(c, 0, c == 1 ? home : kHeader[c]);
 
-        const int rows = table.RowCount();
         for (int r = 1; r < rows; ++r) {
+            if (!progress.Step(r - 1)) {
+                cancelled = true;  // the rows done keep their new texts, the others their old ones
+                break;
+            }
             const QString station = UpperAscii(table.Cells(0, r));
-            const QString text = DistanceAzimuth(HomeGrid(), station);
+            const QString text = run.Text(home, homePoint, station, run.Decode(station));
             if (table.ColCount() > 3)
                 table.SetCells(3, r, text);
         }
     }
-    stations::AutoSizeColumns(table);
+    run.Finish();
+    if (!cancelled)
+        stations::AutoSizeColumns(table, &progress);
 }
 
 void Tgridspreadsheet::Button5Click()
 {
     platform::BusyCursor busy;
+    BusyScope scope(this);
     StringGrid& table = *StringGrid1;
+    const int rows = table.RowCount();
+    const int cols = table.ColCount();
+    const int labelled = std::min(rows, cols);
+    PairRun run(CheckBox1->isChecked());
+    std::vector<QString> grids(static_cast<std::size_t>(rows));
+    std::vector<std::optional<PairRun::Point>> points(static_cast<std::size_t>(rows));
+    for (int r = 1; r < rows; ++r) {
+        grids[std::size_t(r)] = UpperAscii(table.Cells(0, r));
+        points[std::size_t(r)] = run.Decode(grids[std::size_t(r)]);
+    }
+    Progress progress(this, QStringLiteral("Calculating the two-way matrix..."),
+                      qint64(std::max(0, labelled - 1)) * (rows - 1));
+    bool cancelled = false;
     {
         StringGrid::UpdateScope batch(&table);
-        const int rows = table.RowCount();
-        const int cols = table.ColCount();
         for (int c = 1; c < cols; ++c)
             table.SetCells(c, 0, QString());
-        for (int r = 1; r < rows && r < cols; ++r)
-            table.SetCells(r, 0, UpperAscii(table.Cells(0, r)));
-        for (int c = 1; c < rows && c < cols; ++c)
-            for (int r = 1; r < rows; ++r)
-                table.SetCells(c, r, DistanceAzimuth(UpperAscii(table.Cells(0, r)), table.Cells(c, 0)));
+        for (int r = 1; r < labelled; ++r)
+            table.SetCells(r, 0, grids[std::size_t(r)]);
+        qint64 done = 0;
+        for (int c = 1; c < labelled && !cancelled; ++c)
+            for (int r = 1; r < rows; ++r) {
+                if (!progress.Step(done++)) {
+                    cancelled = true;
+                    break;
+                }
+                // Column c is labelled with station c's grid.
+                table.SetCells(c, r, run.Text(grids[std::size_t(r)], points[std::size_t(r)], grids[std::size_t(c)],
+                                              points[std::size_t(c)]));
+            }
     }
-    Button16Click();
+    run.Finish();
+    if (!cancelled)
+        Button16Click();
 }
 
-void Tgridspreadsheet::Button16Click() { stations::AutoSizeColumns(*StringGrid1); }
+void Tgridspreadsheet::Button16Click()
+{
+    Progress progress(this, QStringLiteral("Fitting the column widths..."));
+    stations::AutoSizeColumns(*StringGrid1, &progress);
+}
 
 // ---- Sorting and rows ----------------------------------------------------------
 
@@ -281,14 +470,18 @@ QCollator Tgridspreadsheet::StationCollator()
     return collator;
 }
 
-void Tgridspreadsheet::SortRows(StringGrid& table, int keyColumn)
+void Tgridspreadsheet::SortRows(StringGrid& table, int keyColumn, Progress* progress)
 {
     const int rows = table.RowCount();
     if (rows < 3)
         return;
     const QString rowEnd = QStringLiteral("\r\n");
     std::vector<QString> keys(std::size_t(rows - 1));
+    if (progress)
+        progress->Stage(QStringLiteral("Sorting the station table..."), 0);
     for (int r = 1; r < rows; ++r) {
+        if (progress)
+            progress->StepOrThrow(r);
         QString key = table.Cells(keyColumn, r) + QLatin1Char('@');
         for (int c = 0; c < table.ColCount(); ++c)
             key += table.Cells(c, r) + rowEnd;
@@ -297,7 +490,10 @@ void Tgridspreadsheet::SortRows(StringGrid& table, int keyColumn)
     const QCollator collator = StationCollator();
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 1);
+    // A cancel unwinds out of the sort; the table has not been touched yet.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (progress)
+            progress->StepOrThrow(0);
         return collator.compare(keys[std::size_t(a - 1)], keys[std::size_t(b - 1)]) < 0;
     });
     table.PermuteRows(1, order);
@@ -313,7 +509,9 @@ void Tgridspreadsheet::Button7Click()
 {
     {
         platform::BusyCursor busy;
-        SortRows(*StringGrid1, 0);
+        BusyScope scope(this);
+        Progress progress(this, QStringLiteral("Sorting the station table..."));
+        SortRows(*StringGrid1, 0, &progress);
     }
     Button10Click();
 }
@@ -322,7 +520,9 @@ void Tgridspreadsheet::Button8Click()
 {
     {
         platform::BusyCursor busy;
-        SortRows(*StringGrid1, 1);
+        BusyScope scope(this);
+        Progress progress(this, QStringLiteral("Sorting the station table..."));
+        SortRows(*StringGrid1, 1, &progress);
     }
     Button10Click();
 }
@@ -355,15 +555,19 @@ void Tgridspreadsheet::Button11Click()
 void Tgridspreadsheet::Button9Click()
 {
     platform::BusyCursor busy;
+    BusyScope scope(this);
     StringGrid& table = *StringGrid1;
     const QString wanted = Edit4->text();
     const QCollator collator = StationCollator();
     const int rows = table.RowCount();
+    Progress progress(this, QStringLiteral("Finding \"%1\"...").arg(wanted));
     for (int c = 1; c < rows && c < table.ColCount(); ++c) {
         int found = -1;
-        for (int r = 0; r < rows && found < 0; ++r)
+        for (int r = 0; r < rows && found < 0; ++r) {
+            progress.StepOrThrow(r);  // a cancelled search leaves the status line as it was
             if (collator.compare(table.Cells(c, r), wanted) == 0)
                 found = r;
+        }
         if (found >= 1) {
             table.SetRow(found);
             FillStatusLine(found);
@@ -423,7 +627,7 @@ void Tgridspreadsheet::CheckBox2Click()
 {
     StringGrid& table = *StringGrid1;
     if (CheckBox2->isChecked()) {
-        Kept kept{table.Table(), {}, table.Col(), table.Row()};
+        Kept kept{table.Table(), {}, table.Col(), table.Row(), Edited()};
         for (int c = 0; c < table.ColCount(); ++c)
             kept.widths.push_back(table.ColWidths(c));
         beforeMatrix_ = std::move(kept);
@@ -442,6 +646,8 @@ void Tgridspreadsheet::CheckBox2Click()
         Kept kept = std::move(*beforeMatrix_);
         beforeMatrix_.reset();
         table.Assign(std::move(kept.table));
+        if (!kept.edited)
+            MarkSaved();
         for (int c = 0; c < table.ColCount() && c < int(kept.widths.size()); ++c)
             table.SetColWidths(c, kept.widths[std::size_t(c)]);
         if (kept.row >= table.FixedRows() && kept.row < table.RowCount())
@@ -479,7 +685,12 @@ void Tgridspreadsheet::TurnAntenna1Click()
                 if (!locator.isEmpty() && geo::CheckGrid(locator.toStdString()).invalid)
                     throw std::runtime_error(
                         QStringLiteral("'%1' is not a usable locator.").arg(locator).toStdString());
-            azimuth = rotator::AzimuthInText(DistanceAzimuth(home, station));
+            stations::DistanceTexts texts(geo::Ellipsoid{Form1->SemiMajorAxis, Form1->SemiMinorAxis},
+                                          CheckBox1->isChecked());
+            const auto from = texts.Decode(home);
+            const auto to = texts.Decode(station);
+            if (from && to && home != station)
+                azimuth = rotator::AzimuthInText(texts.Text(*from, *to));
         }
         if (azimuth)
             rotator::TurnAntenna(*azimuth);

@@ -1,9 +1,10 @@
 #pragma once
 // The station database window: the station table with each station's
-// distance and azimuth from the home grid, its files, sorting, finding, the
-// status line and the table as a drag source for the rover matrix. It
-// computes nothing itself: every distance comes from the main window's
-// grid-to-grid calculation.
+// distance and azimuth from the home grid, its files and exports, sorting,
+// finding, the status line and the table as a drag source for the rover
+// matrix. Distances are the main window's grid-to-grid results, computed
+// without its controls (stations/distances.h), and the main window is left
+// as its own calculation of the last station would leave it.
 #include "platform/stringgrid.h"
 #include "ui_gssheet.h"
 
@@ -13,6 +14,10 @@
 #include <vector>
 
 class QCollator;
+
+namespace platform {
+class Progress;
+}
 
 class Tgridspreadsheet : public QMainWindow, public Ui::Tgridspreadsheet {
     Q_OBJECT
@@ -49,10 +54,22 @@ public:
     // "Turn antenna to this station": the current row's azimuth from the home
     // grid, calculated when the row has none; problems go to the rotator window.
     void TurnAntenna1Click();
+    void Export1Click();   // Table > Export...
+
+    // True when the table changed since it was last loaded or saved.
+    bool Edited() const;
+    // Before the table's edits would be lost: asks Save, Discard or Cancel
+    // when there are any. True when the caller may go on (saved or
+    // discarded), false to keep things as they are. `before` completes
+    // "Save the changes to the station table before ...?".
+    bool ConfirmDiscard(const QString& before);
+    // While a long operation runs (and the window keeps painting), nothing
+    // else may start that would read or change the table.
+    bool Busy() const { return busy_ > 0; }
 
     // Orders rows 1 to the last by the key column, then by the whole row,
     // ignoring case in the user's collation. The header row stays.
-    static void SortRows(platform::StringGrid& table, int keyColumn);
+    static void SortRows(platform::StringGrid& table, int keyColumn, platform::Progress* progress = nullptr);
     // Makes row `row` current and removes `count` rows from it on.
     static void DeleteRow(platform::StringGrid& table, int row, int count = 1);
 
@@ -64,8 +81,10 @@ public:
 
 private:
     QString StationFileName() const;
-    // The distance and azimuth text of one pair, through the main window.
-    QString DistanceAzimuth(const QString& from, const QString& to);
+    // Writes the station file; false (after saying why) when there is no
+    // first call sign. In the two-way matrix mode the table kept from before it is saved.
+    bool SaveStationFile();
+    void MarkSaved();
     void FillStatusLine(int row, bool zeroAsNotDeterminable = true);
     void ClearStatusLine();
     static void SetStatus(QLabel* label, const QString& text);
@@ -76,8 +95,12 @@ private:
         std::vector<int> widths;
         int col = 0;
         int row = 0;
+        bool edited = false;
     };
     std::optional<Kept> beforeMatrix_;
+    quint64 savedRevision_ = 0;
+    int busy_ = 0;
+    class BusyScope;  // counts busy_ up for its lifetime
 };
 
 extern Tgridspreadsheet* gridspreadsheet;

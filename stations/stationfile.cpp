@@ -2,6 +2,7 @@
 
 #include "geo/runerror.h"
 #include "platform/cp1252.h"
+#include "platform/progress.h"
 #include "platform/wholefile.h"
 
 #include <QFileInfo>
@@ -159,7 +160,8 @@ void PutWord(QByteArray& out, int value)
 
 }  // namespace
 
-StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount)
+StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount,
+                             platform::Progress* progress)
 {
     LineReader reader(bytes);
     const int cols = std::max(1, reader.ReadCount());
@@ -171,16 +173,22 @@ StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int f
         TooLarge(name, cols, rows);
 
     StringTable table(cols, rows);
+    qint64 done = 0;
+    if (progress)
+        progress->Stage(QStringLiteral("Reading \"%1\"...").arg(name), qint64(cols) * rows);
     for (int c = 0; c < cols && !reader.AtEnd(); ++c)
-        for (int r = 0; r < rows && !reader.AtEnd(); ++r)
+        for (int r = 0; r < rows && !reader.AtEnd(); ++r) {
+            if (progress)
+                progress->StepOrThrow(++done);
             table.At(c, r) = reader.ReadLine();
+        }
     return table;
 }
 
 namespace {
 
 template <class Table>
-QByteArray StationBytes(const Table& table, int cols, int rows)
+QByteArray StationBytes(const Table& table, int cols, int rows, platform::Progress* progress = nullptr)
 {
     qsizetype size = 32;
     for (int c = 0; c < cols; ++c)
@@ -189,8 +197,11 @@ QByteArray StationBytes(const Table& table, int cols, int rows)
     QByteArray out;
     out.reserve(size);
     out += QByteArray::number(cols) + "\r\n" + QByteArray::number(rows) + "\r\n";
+    qint64 done = 0;
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
+            if (progress)
+                progress->StepOrThrow(++done);
             AppendCell(out, table(c, r), c, r, false);
             out += "\r\n";
         }
@@ -199,10 +210,12 @@ QByteArray StationBytes(const Table& table, int cols, int rows)
 
 }  // namespace
 
-QByteArray StationFileBytes(const StringGrid& table)
+QByteArray StationFileBytes(const StringGrid& table, platform::Progress* progress)
 {
+    if (progress)
+        progress->Stage(QStringLiteral("Saving the station table..."), qint64(table.ColCount()) * table.RowCount());
     return StationBytes([&table](int c, int r) -> const QString& { return table.Cells(c, r); }, table.ColCount(),
-                        table.RowCount());
+                        table.RowCount(), progress);
 }
 
 QByteArray StationFileBytes(const StringTable& table)
@@ -220,28 +233,65 @@ void ReadStationFileRows(StringGrid& table, const QString& name, int rowCount)
     table.Assign(ParseStationFile(platform::ReadWholeFile(name), name, rowCount));
 }
 
-void WriteStationFile(const StringGrid& table, const QString& name)
+void WriteStationFile(const StringGrid& table, const QString& name, platform::Progress* progress)
 {
-    platform::ReplaceWholeFile(name, StationFileBytes(table));
+    platform::ReplaceWholeFile(name, StationFileBytes(table, progress));
 }
 
-void AutoSizeColumns(StringGrid& table)
+namespace {
+template <class CellFn>
+std::vector<int> Widths(const StringGrid& grid, int cols, int rows, CellFn cell, platform::Progress* progress)
 {
-    for (int c = 0; c < table.ColCount(); ++c) {
+    if (progress)
+        progress->Stage(QStringLiteral("Fitting the column widths..."), qint64(cols) * rows);
+    std::vector<int> widths(std::size_t(cols), 0);
+    qint64 done = 0;
+    for (int c = 0; c < cols; ++c) {
         int width = 10;
-        for (int r = 0; r < table.RowCount(); ++r)
-            width = std::max(width, table.TextWidth(table.Cells(c, r)));
-        table.SetColWidths(c, width + 5);
+        for (int r = 0; r < rows; ++r) {
+            if (progress)
+                progress->StepOrThrow(++done);
+            width = std::max(width, grid.TextWidth(cell(c, r)));
+        }
+        widths[std::size_t(c)] = width + 5;
     }
+    return widths;
+}
+}  // namespace
+
+std::vector<int> FittedWidths(const StringGrid& grid, const StringTable& table, platform::Progress* progress)
+{
+    return Widths(grid, table.cols, table.rows, [&table](int c, int r) -> const QString& { return table.At(c, r); },
+                  progress);
+}
+
+void AutoSizeColumns(StringGrid& table, platform::Progress* progress)
+{
+    const std::vector<int> widths = Widths(
+        table, table.ColCount(), table.RowCount(),
+        [&table](int c, int r) -> const QString& { return table.Cells(c, r); }, progress);
+    for (int c = 0; c < table.ColCount(); ++c)
+        table.SetColWidths(c, widths[std::size_t(c)]);
+}
+
+void LoadStationFile(StringGrid& table, const QString& name, platform::Progress* progress)
+{
+    StringTable loaded = ParseStationFile(platform::ReadWholeFile(name), name, 0, progress);
+    const std::vector<int> widths = FittedWidths(table, loaded, progress);
+    table.Assign(std::move(loaded));
+    for (int c = 0; c < table.ColCount(); ++c)
+        table.SetColWidths(c, widths[std::size_t(c)]);
 }
 
 namespace {
 // The same text for a grid on screen and for a bare table.
 template <class CellFn>
-QByteArray CommaTextOf(int cols, int rows, CellFn cell)
+QByteArray CommaTextOf(int cols, int rows, CellFn cell, platform::Progress* progress = nullptr)
 {
     QByteArray out;
     for (int r = 0; r < rows; ++r) {
+        if (progress)
+            progress->StepOrThrow(r);
         if (cols == 1 && cell(0, r).isEmpty()) {
             out += "\"\"\r\n";
             continue;
@@ -272,10 +322,13 @@ QByteArray CommaTextOf(int cols, int rows, CellFn cell)
 }
 }  // namespace
 
-QByteArray CommaText(const StringGrid& table)
+QByteArray CommaText(const StringGrid& table, platform::Progress* progress)
 {
-    return CommaTextOf(table.ColCount(), table.RowCount(),
-                       [&table](int c, int r) -> const QString& { return table.Cells(c, r); });
+    if (progress)
+        progress->Stage(QStringLiteral("Writing the comma-separated text..."), table.RowCount());
+    return CommaTextOf(
+        table.ColCount(), table.RowCount(), [&table](int c, int r) -> const QString& { return table.Cells(c, r); },
+        progress);
 }
 
 QByteArray CommaText(const platform::StringTable& table)
@@ -307,7 +360,7 @@ void XlsWriteLabel(QByteArray& stream, int col, int row, const QString& text)
     AppendCell(stream, text, col, row, true);
 }
 
-QByteArray XlsBytes(const StringGrid& table)
+QByteArray XlsBytes(const StringGrid& table, platform::Progress* progress)
 {
     const int cols = table.ColCount();
     const int rows = table.RowCount();
@@ -326,9 +379,15 @@ QByteArray XlsBytes(const StringGrid& table)
     QByteArray stream;
     stream.reserve(size);
     stream.append("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12);
+    if (progress)
+        progress->Stage(QStringLiteral("Writing the .xls sheet..."), qint64(cols) * rows);
+    qint64 done = 0;
     for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
+            if (progress)
+                progress->StepOrThrow(++done);
             XlsWriteLabel(stream, c, r, table.Cells(c, r));
+        }
     stream.append("\x0A\x00\x00\x00", 4);
     return stream;
 }

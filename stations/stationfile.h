@@ -6,10 +6,20 @@
 // the table as it was.
 #include "platform/stringgrid.h"
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+class Progress;
+}
+
 namespace stations {
+
+// Every long loop below reports to `progress` when one is given, and stops
+// with platform::Cancelled when the user cancels, before anything is changed
+// or written.
 
 // The largest table a station file may ask for; beyond it a load is refused
 // before anything is allocated.
@@ -20,24 +30,31 @@ inline constexpr qint64 kMaxCells = 10'000'000;
 // count but takes that many rows instead. Raises "Invalid numeric input" for
 // a count that is not a whole number, and a message naming the file for
 // counts beyond the limits above.
-platform::StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount = 0);
+platform::StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount = 0,
+                                       platform::Progress* progress = nullptr);
 
 // The station file of a table. A cell that Windows-1252 cannot hold, or that
 // holds a line break, is refused with a message naming it.
-QByteArray StationFileBytes(const platform::StringGrid& table);
+QByteArray StationFileBytes(const platform::StringGrid& table, platform::Progress* progress = nullptr);
 QByteArray StationFileBytes(const platform::StringTable& table);
 
 void ReadStationFile(platform::StringGrid& table, const QString& name);
 // Takes `rowCount` rows whatever the file's row count says.
 void ReadStationFileRows(platform::StringGrid& table, const QString& name, int rowCount);
-void WriteStationFile(const platform::StringGrid& table, const QString& name);
+void WriteStationFile(const platform::StringGrid& table, const QString& name, platform::Progress* progress = nullptr);
 
 // Every column as wide as its widest text (at least 10 pixels), plus 5.
-void AutoSizeColumns(platform::StringGrid& table);
+void AutoSizeColumns(platform::StringGrid& table, platform::Progress* progress = nullptr);
+// Those widths for a table about to be shown in `grid`, measured in its font.
+std::vector<int> FittedWidths(const platform::StringGrid& grid, const platform::StringTable& table,
+                              platform::Progress* progress = nullptr);
+// A load that fits the widths: the table changes only once the file is read,
+// parsed and measured, so a failed or cancelled load leaves it as it was.
+void LoadStationFile(platform::StringGrid& table, const QString& name, platform::Progress* progress = nullptr);
 
 // One line per row: cells joined by commas, quoted when they hold a blank, a
 // control character, a comma or a double quote.
-QByteArray CommaText(const platform::StringGrid& table);
+QByteArray CommaText(const platform::StringGrid& table, platform::Progress* progress = nullptr);
 QByteArray CommaText(const platform::StringTable& table);
 void SaveCommaText(const platform::StringGrid& table, const QString& name);
 
@@ -45,7 +62,7 @@ void SaveCommaText(const platform::StringGrid& table, const QString& name);
 // 65,528 characters or more, or a row or column beyond 65,535.
 void XlsWriteLabel(QByteArray& stream, int col, int row, const QString& text);
 // The whole export: start record, a LABEL for every cell column by column, end record.
-QByteArray XlsBytes(const platform::StringGrid& table);
+QByteArray XlsBytes(const platform::StringGrid& table, platform::Progress* progress = nullptr);
 // True once the whole file is written; failures raise.
 bool SaveAsXls(const platform::StringGrid& table, const QString& name);
 

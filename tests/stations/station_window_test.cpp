@@ -258,6 +258,12 @@ TEST_F(StationWindow, SaveNeedsAFirstCallSignButButton12DoesNot)
     Table().SetCells(0, 5, "changed");
     gridspreadsheet->Button1->click();
     EXPECT_EQ(FileBytes("stations.txt"), StationFile(kStations));
+    // Nothing written, and the user is told why.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Nothing was saved: the first station (the row under the header) has no call "
+                                       "sign."))
+        << messages[0].toStdString();
+    messages.clear();
     gridspreadsheet->Button12->click();
     EXPECT_NE(FileBytes("stations.txt"), StationFile(kStations));
     EXPECT_EQ(FileBytes("stations.txt"), stations::StationFileBytes(Table()));
@@ -593,6 +599,96 @@ TEST_F(StationWindow, TwoWayMatrixAndBack)
     for (QWidget* shown : std::initializer_list<QWidget*>{w->Button1, w->Button14, w->Button6, w->Edit2, w->Label7})
         EXPECT_TRUE(Shown(shown)) << shown->objectName().toStdString();
     EXPECT_EQ(Status(), QStringList({"", "", "", "", ""}));
+}
+
+// Closing the main window asks first when the station table was edited since
+// it was last loaded or saved.
+TEST_F(StationWindow, EndingTheProgramAsksAboutUnsavedEdits)
+{
+    struct Case {
+        const char* what;
+        QString edit;  // the new call sign of the first station; empty: no edit
+        platform::Answer answer;
+        bool ends;
+        bool saved;
+        int notices;
+    };
+    const Case cases[] = {
+        {"unedited", "", platform::Answer::Cancel, true, false, 0},
+        {"discard", "W5NEW", platform::Answer::Discard, true, false, 0},
+        {"cancel", "W5NEW", platform::Answer::Cancel, false, false, 0},
+        {"save", "W5NEW", platform::Answer::Save, true, true, 0},
+        {"save without a call sign", "-", platform::Answer::Save, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        WriteFile("stations.txt", StationFile(kStations));
+        StartWith(kStations);
+        Form1->show();
+        questions.clear();
+        answer = c.answer;
+        if (!c.edit.isEmpty())
+            Table().SetCells(1, 1, c.edit == "-" ? QString() : c.edit);
+        QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        QTimer stayed;  // ends the loop of a program that did not end; gone with this case
+        stayed.setSingleShot(true);
+        QObject::connect(&stayed, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stayed.start(1000);
+        EXPECT_EQ(QApplication::exec(), c.ends ? 0 : 1) << c.what;
+        QCoreApplication::removePostedEvents(nullptr);
+        EXPECT_EQ(questions.size(), c.edit.isEmpty() ? 0 : 1) << c.what;
+        if (!questions.isEmpty())
+            EXPECT_TRUE(questions[0].endsWith("Save the changes to the station table before the program ends?"))
+                << questions[0].toStdString();
+        EXPECT_EQ(FileBytes("stations.txt").contains("W5NEW"), c.saved) << c.what;
+        EXPECT_EQ(messages.size(), c.notices) << c.what << messages.join('|').toStdString();
+        messages.clear();
+        app::DestroyForms();
+    }
+}
+
+TEST_F(StationWindow, LoadOverAnEditedTableAsksFirst)
+{
+    StartWith(kStations);
+    Table().SetCells(2, 1, "edited");
+    answer = platform::Answer::Cancel;
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.value(0).endsWith("Save the changes to the station table before loading \"stations.txt\"?"));
+    EXPECT_EQ(Table().Cells(2, 1), "edited");
+
+    answer = platform::Answer::Save;
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(Table().Cells(2, 1), "edited");
+    EXPECT_TRUE(FileBytes("stations.txt").contains("edited"));
+
+    // Saved or freshly loaded, the table asks nothing.
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(questions.size(), 2);
+    Table().SetCells(2, 1, "again");
+    answer = platform::Answer::Discard;
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(Table().Cells(2, 1), "edited");
+    // Writing a cell's own text again, or Calculate twice, is no edit.
+    SetHomeGrid("EM13NA");
+    gridspreadsheet->Button6->click();
+    gridspreadsheet->Button1->click();
+    gridspreadsheet->Button6->click();
+    Table().SetCells(2, 1, "edited");
+    EXPECT_FALSE(gridspreadsheet->Edited());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(StationWindow, EnterInTheFindBoxRunsFind)
+{
+    StartWith(kStations);
+    ShowWindow();
+    gridspreadsheet->Edit4->setFocus();
+    gridspreadsheet->Edit4->setText("K5XYZ");
+    QTest::keyClick(gridspreadsheet->Edit4, Qt::Key_Return);
+    EXPECT_EQ(Table().Row(), 2);
+    EXPECT_EQ(Status()[2], "K5XYZ");
 }
 
 TEST_F(StationWindow, CloseHidesTheWindow)

@@ -1,12 +1,15 @@
 #pragma once
 // Starts the program's windows in a fresh working directory, as the program
-// would, and records every message instead of showing a modal box.
+// would, and records every message instead of showing a modal box. Questions
+// about unsaved work are recorded and answered with `answer`; settings live
+// in the test's own folder.
 #include "app/startup.h"
 #include "platform/messages.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,6 +27,12 @@ protected:
         previous_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
         platform::SetMessagePresenter([this](platform::MessageKind, const QString& text) { messages.append(text); });
+        platform::SetQuestionPresenter([this](const QString& text) {
+            questions.append(text);
+            return answer;
+        });
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, dir_.filePath(QStringLiteral("settings")));
         // The station window loads this file at start; without it every start
         // would report "File not found". Tests of a start without it remove it.
         WriteFile("stations.txt", "14\r\n15\r\n");
@@ -33,6 +42,7 @@ protected:
     {
         app::DestroyForms();
         platform::SetMessagePresenter({});
+        platform::SetQuestionPresenter({});
         QDir::setCurrent(previous_);
     }
 
@@ -49,6 +59,8 @@ protected:
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
     QStringList messages;
+    QStringList questions;
+    platform::Answer answer = platform::Answer::Discard;
 
 private:
     QTemporaryDir dir_;

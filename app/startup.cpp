@@ -5,6 +5,7 @@
 #include "calculator/pictures.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
+#include "gps/gpsform.h"
 #include "stations/gssheet.h"
 
 #include <QApplication>
@@ -35,10 +36,14 @@ void CreateForms()
     ConvertDMS = new TConvertDMS;
     gridspreadsheet = new Tgridspreadsheet;
     GridPic = new TGridPic;
+    // Last: it adds its entries to the calculator's and the home-station window's menus.
+    GpsForm = new TGpsForm;
 }
 
 void DestroyForms()
 {
+    delete GpsForm;
+    GpsForm = nullptr;
     delete GridPic;
     GridPic = nullptr;
     delete gridspreadsheet;

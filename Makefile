@@ -16,6 +16,10 @@ PACKAGES := cmake make g++ pkg-config \
   xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
   clang libclang-rt-14-dev python3-xlrd
+PACKAGES += libgps-dev    # build and run time: the gpsd client library (GPS)
+PACKAGES += gpsd          # tests only: the daemon that gpsfake starts
+PACKAGES += gpsd-clients  # tests only: gpsfake
+PACKAGES += python3-gps   # tests only: gpsfake is written in Python
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -32,7 +32,7 @@ using std::chrono::milliseconds;
 constexpr int kPollMicroseconds = 200000;
 // How long the destructor waits for the worker. Stopping takes one poll
 // interval; only a connection attempt stuck in the network takes longer.
-constexpr milliseconds kStopWait{2000};
+constexpr milliseconds kStopWait{1000};
 
 bool StopRequested(Shared& shared)
 {

@@ -70,7 +70,7 @@ TGpsForm::~TGpsForm()
 
 void TGpsForm::FormCreate()
 {
-    move(390, 32);
+    move(115, 410);
     Label3->setText(tracker_.Status());
 }
 

@@ -80,8 +80,9 @@ QString StatusLine(State state, const QString& where, const std::optional<Positi
     if (last) {
         const bool current = state == State::Fix2D || state == State::Fix3D;
         line += kSeparator + (current ? QString() : QStringLiteral("last ")) + last->locator;
-        line += kSeparator + platform::FloatToFixed(last->latitude, 6) + QStringLiteral(", ") +
-                platform::FloatToFixed(last->longitude, 6);
+        // Words, not a comma, between the two: the decimal separator may be one.
+        line += kSeparator + QStringLiteral("lat ") + platform::FloatToFixed(last->latitude, 6) +
+                QStringLiteral(" lon ") + platform::FloatToFixed(last->longitude, 6);
         if (current && std::isfinite(last->speedKmh))
             line += kSeparator + platform::FloatToFixed(last->speedKmh, 1) + QStringLiteral(" km/h (") +
                     platform::FloatToFixed(last->speedKmh * kMilesPerKm, 1) + QStringLiteral(" mph)");

@@ -337,24 +337,26 @@ if command -v gpsfake >/dev/null 2>&1; then
     gps_pid=$!
     # gpsfake's own gpsd takes a moment to start; the program keeps trying
     # to connect meanwhile. Cell texts are copied until they show the place.
-    copy_cell() {
+    copy_cell() {  # sets $copied
         printf '' | xclip -selection clipboard
         click "$(cell_x "$1")" "$(cell_y "$2")"
         xdotool key ctrl+c
         xs_wait 5 clipboard_filled
-        xclip -o -selection clipboard 2>/dev/null
-        xdotool key Escape
-        sleep 0.2
+        copied=$(xclip -o -selection clipboard 2>/dev/null)
+        xdotool key Escape; sleep 0.2
     }
     click "${menu_gps[@]}"
     click "${item_follow[@]}"
-    for _ in $(seq 60); do
-        [ "$(copy_cell 0 1)" = EM23AB ] && break
+    for _ in $(seq 40); do
+        copy_cell 0 1
+        [ "$copied" = EM23AB ] && break
         sleep 0.5
     done
-    [ "$(copy_cell 0 1)" = EM23AB ] || fail "the first FROM cell did not follow the GPS ($(cat "$work/gpsfake.log"))"
+    [ "$copied" = EM23AB ] ||
+        fail "the first FROM cell holds \"$copied\", not the GPS's EM23AB ($(cat "$work/gpsfake.log"))"
     # The first row runs from there now, as "Calculate " would have it.
-    moved=$(copy_cell 2 1)
+    copy_cell 2 1
+    moved=$copied
     case "$moved" in *" miles  "*°) [ "$moved" != "68.9 miles  180.0°" ] ;; *) false ;; esac ||
         fail "the first row did not follow the GPS: cell (2,1) holds \"$moved\""
     shot gps-follow

@@ -89,7 +89,7 @@ TEST_F(Gpsd, DriveOverTwoEdgesThenLoseTheFixThenGpsd)
         for (int r = 2; r <= 7; ++r)
             EXPECT_EQ(Row(r), others[r - 2]) << "row " << r;
         // A fix's first report may come before its speed and its height (2D).
-        const QRegularExpression line(QStringLiteral("^[23]D fix \\| %1 \\| %2, %3 \\| 46\\.3 km/h \\(28\\.8 mph\\) "
+        const QRegularExpression line(QStringLiteral("^[23]D fix \\| %1 \\| lat %2 lon %3 \\| 46\\.3 km/h \\(28\\.8 mph\\) "
                                                      "\\| \\d+ s old%4$")
                                           .arg(s.locator, QRegularExpression::escape(s.latitude),
                                                QRegularExpression::escape(s.longitude),
@@ -112,7 +112,7 @@ TEST_F(Gpsd, DriveOverTwoEdgesThenLoseTheFixThenGpsd)
     const QStringList kept{Form1->Edit5->text(), Form1->Edit1->text(), Form1->Edit2->text(), Cell(0, 1)};
     const QStringList row = Row(1);
     ASSERT_TRUE(WaitUntil([] { return Status().startsWith("no fix"); }, kWait)) << Status().toStdString();
-    EXPECT_TRUE(Status().startsWith("no fix | last EM23AB | 33.045000, -95.990000 | ")) << Status().toStdString();
+    EXPECT_TRUE(Status().startsWith("no fix | last EM23AB | lat 33.045000 lon -95.990000 | ")) << Status().toStdString();
     EXPECT_TRUE(Status().endsWith("s old | Fix lost")) << Status().toStdString();
     EXPECT_EQ((QStringList{Form1->Edit5->text(), Form1->Edit1->text(), Form1->Edit2->text(), Cell(0, 1)}), kept);
     EXPECT_EQ(Row(1), row);

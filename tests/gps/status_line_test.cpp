@@ -27,16 +27,16 @@ TEST(GpsStatusLine, ReadsStateThenPositionThenEvent)
         {State::Off, none, 0, "", "not connected"},
         {State::NoGpsd, none, 0, "", "no gpsd at localhost:2947"},
         {State::NoFix, none, 0, "", "no fix"},
-        {State::Fix3D, moving, 0.4, "", "3D fix | EM23AB | 33.045000, -95.990000 | 46.3 km/h (28.8 mph) | 0 s old"},
+        {State::Fix3D, moving, 0.4, "", "3D fix | EM23AB | lat 33.045000 lon -95.990000 | 46.3 km/h (28.8 mph) | 0 s old"},
         {State::Fix2D, moving, 1.0, "Now in EM23AB",
-         "2D fix | EM23AB | 33.045000, -95.990000 | 46.3 km/h (28.8 mph) | 1 s old | Now in EM23AB"},
+         "2D fix | EM23AB | lat 33.045000 lon -95.990000 | 46.3 km/h (28.8 mph) | 1 s old | Now in EM23AB"},
         // No speed from the receiver: none shown.
-        {State::Fix3D, still, 3, "", "3D fix | QF56PL | -33.500000, 151.250000 | 3 s old"},
+        {State::Fix3D, still, 3, "", "3D fix | QF56PL | lat -33.500000 lon 151.250000 | 3 s old"},
         // Without a current fix the last position stays, marked as such, without a speed.
-        {State::NoFix, moving, 119.9, "Fix lost", "no fix | last EM23AB | 33.045000, -95.990000 | 119 s old | Fix lost"},
+        {State::NoFix, moving, 119.9, "Fix lost", "no fix | last EM23AB | lat 33.045000 lon -95.990000 | 119 s old | Fix lost"},
         {State::NoGpsd, moving, 120, "gpsd lost",
-         "no gpsd at localhost:2947 | last EM23AB | 33.045000, -95.990000 | 2 min old | gpsd lost"},
-        {State::NoGpsd, moving, 7200, "", "no gpsd at localhost:2947 | last EM23AB | 33.045000, -95.990000 | 2 h old"},
+         "no gpsd at localhost:2947 | last EM23AB | lat 33.045000 lon -95.990000 | 2 min old | gpsd lost"},
+        {State::NoGpsd, moving, 7200, "", "no gpsd at localhost:2947 | last EM23AB | lat 33.045000 lon -95.990000 | 2 h old"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(gps::StatusLine(c.state, "localhost:2947", c.last, c.age, QString::fromUtf8(c.event)),

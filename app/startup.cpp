@@ -6,6 +6,7 @@
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
 #include "rotator/rotator.h"
+#include "gps/gpsform.h"
 #include "stations/gssheet.h"
 
 #include <QApplication>
@@ -37,10 +38,14 @@ void CreateForms()
     gridspreadsheet = new Tgridspreadsheet;
     GridPic = new TGridPic;
     rotator::CreateWindow();
+    // Last: it adds its entries to the calculator's and the home-station window's menus.
+    GpsForm = new TGpsForm;
 }
 
 void DestroyForms()
 {
+    delete GpsForm;
+    GpsForm = nullptr;
     rotator::DestroyWindow();
     delete GridPic;
     GridPic = nullptr;

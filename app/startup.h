@@ -1,6 +1,7 @@
 #pragma once
-// Start-up: the application's title and its five windows, created in order and
-// kept until the program ends. Only the calculator is shown.
+// Start-up: the application's title and its windows (the calculator's five,
+// then the GPS window), created in order and kept until the program ends.
+// Only the calculator is shown.
 
 class QApplication;
 

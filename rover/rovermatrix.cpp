@@ -114,24 +114,36 @@ void RoverMatrix::Compute()
     platform::StringGrid::UpdateScope scope(grid);
     for (int k = 1; k <= 7; ++k)
         grid->SetCells(k, 0, AsciiUpper(grid->Cells(0, k)));
-    for (int c = 1; c <= 7; ++c) {
-        for (int r = 1; r <= 7; ++r) {
-            const QString from = AsciiUpper(grid->Cells(0, r));
-            window_.SetFromGrid(from);
-            const QString to = grid->Cells(c, 0);
-            window_.SetToGrid(to);
-            if (from == to || from.isEmpty() || to.isEmpty()) {
-                grid->SetCells(c, r, QStringLiteral("0"));
-                continue;
-            }
-            if (!window_.CalculateGridToGrid()) {
-                grid->SetCells(c, r, QStringLiteral("Invalid grid"));
-                continue;
-            }
-            const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
-            grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
-        }
+    computed_ = true;
+    for (int c = 1; c <= 7; ++c)
+        for (int r = 1; r <= 7; ++r)
+            ComputeCell(c, r);
+}
+
+void RoverMatrix::ComputeRow(int row)
+{
+    platform::StringGrid::UpdateScope scope(window_.MatrixGrid());
+    for (int c = 1; c <= 7; ++c)
+        ComputeCell(c, row);
+}
+
+void RoverMatrix::ComputeCell(int c, int r)
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    const QString from = AsciiUpper(grid->Cells(0, r));
+    window_.SetFromGrid(from);
+    const QString to = grid->Cells(c, 0);
+    window_.SetToGrid(to);
+    if (from == to || from.isEmpty() || to.isEmpty()) {
+        grid->SetCells(c, r, QStringLiteral("0"));
+        return;
     }
+    if (!window_.CalculateGridToGrid()) {
+        grid->SetCells(c, r, QStringLiteral("Invalid grid"));
+        return;
+    }
+    const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
+    grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
 }
 
 std::optional<double> RoverMatrix::AzimuthAt(int col, int row)

@@ -67,6 +67,13 @@ public:
     void Hide();
     // Fills the header row and the 7 x 7 block, column by column.
     void Compute();
+    // Whether Compute has run (and so whether the block holds results).
+    bool Computed() const { return computed_; }
+    // Recalculates one row of the block against the header row as it stands
+    // (after its FROM locator changed); the header and the other rows stay.
+    void ComputeRow(int row);
+    // Whether the matrix is shown (its menu item has its check mark).
+    bool Shown() const { return window_.MenuChecked(); }
 
     // A drag is welcome when it comes from a string grid or an edit box.
     static bool AcceptsDrag(QObject* source);
@@ -94,7 +101,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Cell (c, r) from its row's FROM locator to its column's TO locator.
+    void ComputeCell(int c, int r);
+
     MatrixWindow& window_;
+    bool computed_ = false;
 };
 
 }  // namespace rover

@@ -3,18 +3,21 @@
 # calculations, both modes, the home station, a converter drag, the station
 # table (calculate, sort, find), two stations dragged into the rover matrix,
 # both tables printed to a private CUPS queue, the antenna turned through
-# Hamlib's dummy rotator, the windows closed, and a
+# Hamlib's dummy rotator, "Follow GPS" with gpsd (through gpsfake, when
+# installed) moving the matrix's first row, the windows closed, and a
 # restart that must find "bd.cfg" and the station file exactly as saved.
 # Texts are read back through the X clipboard, print jobs with pdftotext.
 #
-# Usage: session_test.sh PROGRAM CAPTURE_PRINTER CLOSE_WINDOW ARTEFACT_DIR
-# Exit 77 (skipped) when Xvfb, xdotool, xclip, poppler or CUPS is missing.
+# Usage: session_test.sh PROGRAM CAPTURE_PRINTER CLOSE_WINDOW ARTEFACT_DIR NMEA_LOG
+# Exit 77 (skipped) when Xvfb, xdotool, xclip, poppler or CUPS is missing;
+# the GPS step is left out when gpsfake is.
 set -u
 
 program=${1:?usage: session_test.sh PROGRAM CAPTURE_PRINTER CLOSE_WINDOW ARTEFACT_DIR}
 capture_printer=${2:?}
 close_window=${3:?}
 artefacts=${4:?}
+nmea_log=${5:?}
 source "$(dirname "$0")/../support/xsession.sh"
 xs_need Xvfb xdotool xclip import pdftotext pdfinfo iconv cmp
 
@@ -22,8 +25,19 @@ work=$(mktemp -d)
 failure_png="$artefacts/failure.png"
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
-xvfb_pid= app_pid= cups_pid=
+xvfb_pid= app_pid= cups_pid= gps_pid=
+# gpsfake runs in a process group of its own with its gpsd; both end together.
+stop_gpsfake() {
+    [ -n "$gps_pid" ] || return 0
+    kill -TERM -- "-$gps_pid" 2>/dev/null
+    for _ in $(seq 20); do kill -0 "$gps_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$gps_pid" 2>/dev/null
+    wait "$gps_pid" 2>/dev/null
+    rm -f "/tmp/gpsfake-$gps_pid.sock"
+    gps_pid=
+}
 cleanup() {
+    stop_gpsfake
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     # The printer helper ends with its input (stops its cupsd and removes
@@ -107,6 +121,7 @@ end_program() {
 menu_configure=(145 40); item_qth=(170 60)
 menu_convert=(206 40); item_convert=(220 60)
 menu_rover=(255 40); item_matrix=(300 60); item_stations=(300 82)
+menu_gps=(375 40); item_follow=(420 82)       # the GPS menu, seen in the wide layout
 main_edit1=(147 62); main_edit2=(147 86)      # from latitude, longitude
 main_edit3=(148 116); main_edit4=(147 142)    # to latitude, longitude
 main_edit5=(223 72); main_edit6=(223 128)     # from grid, to grid
@@ -322,8 +337,58 @@ stations_saved() { cmp -s "$work/stations.expected" "$work/cwd/stations.txt"; }
 xs_wait 20 stations_saved || fail "stations.txt holds $(od -c "$work/cwd/stations.txt" | head -n 20)"
 echo "ok: stations.txt holds what the user saved"
 
+# --- GPS: "Follow GPS" with gpsd replaying a position in EM23AB ------------------
+# The program's settings name gpsfake's port; the matrix's first row, until
+# now from EM14NA, runs from EM23AB once the menu entry is on.
+gps_step=
+if command -v gpsfake >/dev/null 2>&1; then
+    gps_step=1
+    gps_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    mkdir -p "$work/config/bdyuq"
+    printf '[gps]\nhost=127.0.0.1\nport=%s\n' "$gps_port" >"$work/config/bdyuq/bdyuq.conf"
+    "$nmea_log" point 33.045 -95.99 600 >"$work/here.nmea" || fail "no NMEA log"
+    PATH="$PATH:/usr/sbin:/sbin" setsid gpsfake -c 0.1 -P "$gps_port" "$work/here.nmea" >"$work/gpsfake.log" 2>&1 5>&- &
+    gps_pid=$!
+    # gpsfake's own gpsd takes a moment to start; the program keeps trying
+    # to connect meanwhile. Cell texts are copied until they show the place.
+    copy_cell() {  # sets $copied
+        printf '' | xclip -selection clipboard
+        click "$(cell_x "$1")" "$(cell_y "$2")"
+        xdotool key ctrl+c
+        xs_wait 5 clipboard_filled
+        copied=$(xclip -o -selection clipboard 2>/dev/null)
+        xdotool key Escape; sleep 0.2
+    }
+    click "${menu_gps[@]}"
+    click "${item_follow[@]}"
+    for _ in $(seq 40); do
+        copy_cell 0 1
+        [ "$copied" = EM23AB ] && break
+        sleep 0.5
+    done
+    [ "$copied" = EM23AB ] ||
+        fail "the first FROM cell holds \"$copied\", not the GPS's EM23AB ($(cat "$work/gpsfake.log"))"
+    # The first row runs from there now, as "Calculate " would have it.
+    copy_cell 2 1
+    moved=$copied
+    case "$moved" in *" miles  "*°) [ "$moved" != "68.9 miles  180.0°" ] ;; *) false ;; esac ||
+        fail "the first row did not follow the GPS: cell (2,1) holds \"$moved\""
+    shot gps-follow
+    click "${rover_calculate[@]}"
+    no_error_box
+    expect_cell 2 1 "$moved"
+    expect_cell 1 1 "0"
+    stop_gpsfake
+    echo "ok: Follow GPS moved the matrix's first row to EM23AB"
+else
+    echo "SKIP: the GPS step (gpsfake is not installed)"
+fi
+
 # --- Close the windows --------------------------------------------------------
 click "${rover_hide[@]}"
+if [ -n "$gps_step" ]; then
+    expect_box "from grid after following the GPS" "${main_edit5[@]}" "EM23AB"
+fi
 click "${st_menu[@]}"
 click "${st_item_close[@]}"
 xs_wait 20 window_gone "STATION's Grid Database" || fail "the station window stays open"

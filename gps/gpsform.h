@@ -1,0 +1,50 @@
+#pragma once
+// The GPS window: gpsd's address, "Connect" and "Disconnect", and the status
+// line. It owns the program's tracker and adds the GPS entries to the other
+// windows' menus: "GPS" > "GPS Status" and "Follow GPS" on the calculator,
+// "GPS" > "Set home from GPS" on the home-station window.
+#include "gps/tracker.h"
+#include "ui_gpsform.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+class TGpsForm : public QWidget, public Ui::TGpsForm {
+    Q_OBJECT
+
+public:
+    // Creates the window hidden; the calculator and the home-station window
+    // get their menu entries when they exist already.
+    explicit TGpsForm(QWidget* parent = nullptr);
+    ~TGpsForm() override;
+
+    void FormCreate();
+    void Button1Click();          // "Connect": with the address in the boxes, which is remembered
+    void Button2Click();          // "Disconnect"
+    void GPSStatus1Click();       // shows this window
+    void FollowGPS1Click();       // following on or off; on also connects
+    void SetHomefromGPS1Click();  // the home-station window takes the current fix
+
+    gps::Tracker& Tracker() { return tracker_; }
+
+    QAction* GPSStatus1 = nullptr;
+    QAction* FollowGPS1 = nullptr;
+    QAction* SetHomefromGPS1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Follow(const gps::Position& position);
+    void ShowAddress(const gps::Address& address);
+
+    gps::Tracker tracker_;
+    bool addressShown_ = false;
+    QPointer<QMenu> calculatorMenu_;
+    QPointer<QMenu> homeMenu_;
+};
+
+extern TGpsForm* GpsForm;

@@ -12,6 +12,11 @@
 
 class QDropEvent;
 
+namespace map {
+class MapHost;
+class MapWindow;
+}  // namespace map
+
 namespace rover {
 class MatrixWindow;
 class RoverMatrix;
@@ -57,6 +62,10 @@ public:
     void Button9Click();            // "Print"
     rover::RoverMatrix& Rover() { return *rover_; }
 
+    // "Map": the great-circle map, made on first use and centred on the home grid.
+    void Map1Click();
+    map::MapWindow* Map() const { return map_.get(); }
+
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
     static bool EditDragOver(QObject* source);
@@ -86,6 +95,8 @@ private:
     int outerWidth_ = 0;
     std::unique_ptr<rover::MatrixWindow> roverWindow_;
     std::unique_ptr<rover::RoverMatrix> rover_;
+    std::unique_ptr<map::MapHost> mapHost_;
+    std::unique_ptr<map::MapWindow> map_;
 };
 
 extern TForm1* Form1;

@@ -69,6 +69,9 @@ public:
     // A drop at `at` (grid coordinates) writes the first column of the row
     // under it; where no cell lies nothing changes.
     void Drop(QObject* source, const QPoint& at);
+    // A locator carried by the drag itself (from the map) into the first
+    // column of the row under `at`.
+    void DropLocator(const QString& locator, const QPoint& at);
 
     // The calculator's locator boxes as they were when the matrix was shown.
     QString SavedFromGrid;

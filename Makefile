@@ -16,6 +16,9 @@ PACKAGES := cmake make g++ pkg-config \
   xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
   clang libclang-rt-14-dev python3-xlrd
+PACKAGES += gmt-gshhg-low# run time: the map's coastlines and borders (/usr/share/gmt-gshhg)
+PACKAGES += gmt-dcw# run time: the map's country and state outlines (/usr/share/gmt-dcw)
+PACKAGES += libnetcdf-dev# build time: the map reads both with netCDF (libnetcdf19 at run time)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -29,6 +29,8 @@ public:
     void PanBy(const QPointF& pixels);
     // The centre moved: the picture is stale, the view goes back to it.
     void CentreChanged();
+    // The outlines changed: the same view drawn again.
+    void Redraw() { Changed(); }
 
     std::optional<GeoPoint> PointAt(const QPointF& pixel) const;
     // "EM13NA  33.0208, -96.8750  123.4 km  45.0°" for the status line.

@@ -240,6 +240,17 @@ void MapRenderer::SetCentre(const GeoPoint& centre)
         layer.reset();
 }
 
+void MapRenderer::SetData(std::shared_ptr<const MapData> data)
+{
+    data_ = std::move(data);
+    for (auto& layer : layers_)
+        layer.reset();
+    for (auto& thinned : dcwCountries_)
+        thinned.reset();
+    for (auto& thinned : dcwStates_)
+        thinned.reset();
+}
+
 int MapRenderer::ShoreLevel(const MapView& view) const
 {
     if (!data_->haveShores)
@@ -310,9 +321,16 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
         if (!layer.box[l].intersects(visible) && !visible.contains(layer.box[l]))
             continue;
         // A box thinner than a pixel still has to be seen as meeting the view.
+        // Points closer than about a pixel to the last one kept add nothing to the picture.
         pixels.clear();
-        for (const QPointF& p : layer.points[l])
-            pixels.emplace_back(ox + p.x() * scale, oy - p.y() * scale);
+        const std::vector<QPointF>& points = layer.points[l];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QPointF q(ox + points[i].x() * scale, oy - points[i].y() * scale);
+            if (!pixels.empty() && i + 1 < points.size() && !std::isnan(q.x()) && !std::isnan(pixels.back().x()) &&
+                std::fabs(q.x() - pixels.back().x()) < 0.8 && std::fabs(q.y() - pixels.back().y()) < 0.8)
+                continue;
+            pixels.push_back(q);
+        }
         if (fill) {
             if (!layer.torn[l])
                 painter.drawPolygon(pixels.data(), int(pixels.size()));
@@ -468,9 +486,12 @@ QImage MapRenderer::RenderBase(const MapView& view, bool kilometres)
     const int level = ShoreLevel(view);
     if (data_->haveDcw) {
         const int dcwLevel = level >= 0 ? level : 1;
+        // The coastlines draw over the land's edge: no need to smooth it.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(kLand);
         DrawLines(painter, view, LayerFor(kCountries, dcwLevel), true);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setBrush(Qt::NoBrush);
         QPen state(kState);
         state.setWidthF(0.7);

@@ -91,6 +91,9 @@ public:
     ~MapRenderer();
 
     void SetCentre(const GeoPoint& centre);
+    // New outlines (once a background load finishes); the projected caches start afresh.
+    void SetData(std::shared_ptr<const MapData> data);
+    const MapData& Data() const { return *data_; }
     const Projection& Proj() const { return projection_; }
 
     // Which GSHHG resolution a view draws (index into kShoreResolutions), or -1.

@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 
 #include <QFileDialog>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -41,19 +42,25 @@ bool SameOverlays(const Overlays& a, const Overlays& b)
 }  // namespace
 
 MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget* parent)
-    : QMainWindow(parent), host_(host), data_(data ? std::move(data) : MapData::Load())
+    : QMainWindow(parent), host_(host), data_(data ? data : std::make_shared<const MapData>()), reading_(!data)
 {
     setupUi(this);
     renderer_ = std::make_unique<MapRenderer>(data_);
     Canvas->SetRenderer(renderer_.get());
 
     note_ = new QLabel(this);
-    const QString missing = data_->MissingNote();
-    note_->setText(missing.isEmpty() ? QStringLiteral("Click: to the calculator   Ctrl+drag: drop the locator")
-                                     : missing);
-    if (!missing.isEmpty())
-        note_->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
     StatusLine->addPermanentWidget(note_);
+    if (reading_) {
+        connect(&loading_, &QFutureWatcher<std::shared_ptr<const MapData>>::finished, this, [this] {
+            data_ = loading_.result();
+            reading_ = false;
+            renderer_->SetData(data_);
+            Canvas->Redraw();
+            ShowNote();
+        });
+        loading_.setFuture(QtConcurrent::run([] { return MapData::Load(); }));
+    }
+    ShowNote();
 
     connect(Canvas, &MapCanvas::Hovered, this, [this](const QString& text) { StatusLine->showMessage(text); });
     connect(Canvas, &MapCanvas::Picked, this, [this](const QString& locator) { Pick(locator); });
@@ -83,7 +90,12 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     RefreshOverlays();
 }
 
-MapWindow::~MapWindow() = default;
+MapWindow::~MapWindow()
+{
+    // The reading holds no pointer to the window; its result is dropped
+    // (the application waits for its thread pool when it ends).
+    loading_.disconnect(this);
+}
 
 bool MapWindow::SetCentre(const QString& locator)
 {
@@ -161,6 +173,17 @@ void MapWindow::Print1Click()
     std::unique_ptr<QPrinter> printer = host_.OpenPrinter();
     printer->setDocName(QStringLiteral("Map"));
     PrintTo(*printer);
+}
+
+void MapWindow::ShowNote()
+{
+    const QString missing = reading_ ? QString() : data_->MissingNote();
+    note_->setStyleSheet(missing.isEmpty() ? QString() : QStringLiteral("color: #a00000; font-weight: bold;"));
+    if (reading_)
+        note_->setText(QStringLiteral("Reading the map data..."));
+    else
+        note_->setText(missing.isEmpty() ? QStringLiteral("Click: to the calculator   Ctrl+drag: drop the locator")
+                                         : missing);
 }
 
 QString MapWindow::StatusText() const { return StatusLine->currentMessage(); }

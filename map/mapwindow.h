@@ -6,6 +6,7 @@
 #include "map/maphost.h"
 #include "ui_mapwindow.h"
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -20,7 +21,9 @@ class MapWindow : public QMainWindow, public Ui::MapWindow {
     Q_OBJECT
 
 public:
-    // `data` defaults to the installed packages' files.
+    // `data` defaults to the installed packages' files, read in the
+    // background (the country outlines take seconds); the map shows its
+    // grid meanwhile.
     explicit MapWindow(MapHost& host, std::shared_ptr<const MapData> data = nullptr, QWidget* parent = nullptr);
     ~MapWindow() override;
 
@@ -39,6 +42,8 @@ public:
 
     QString StatusText() const;
     QString NoteText() const;
+    // True once the outlines are there (at once when they were given).
+    bool DataReady() const { return !reading_; }
 
     void SaveImage1Click();
     void Print1Click();
@@ -51,6 +56,7 @@ protected:
 private:
     void Pick(const QString& locator);
     void SaveSettings() const;
+    void ShowNote();
 
     MapHost& host_;
     std::shared_ptr<const MapData> data_;
@@ -58,6 +64,8 @@ private:
     QString centre_;
     QLabel* note_ = nullptr;
     QTimer refresh_;
+    QFutureWatcher<std::shared_ptr<const MapData>> loading_;
+    bool reading_ = false;
 };
 
 }  // namespace map

@@ -51,7 +51,7 @@ bool AroundIs(const QImage& image, QPointF at, QColor colour)
 
 TEST(MapProjection, PointsLandAtTheirDistanceAndAzimuthFromTheCentre)
 {
-    map::MapRenderer renderer(InstalledData());
+    map::MapRenderer renderer(std::make_shared<map::MapData>());
     renderer.SetCentre(kEm13na);
     const MapView view = FixedView();
     const GeographicLib::Geodesic& earth = map::Clarke1866Geodesic();

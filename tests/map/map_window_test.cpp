@@ -21,9 +21,11 @@
 
 namespace {
 
+// The coastlines only: the country outlines take seconds to read and these
+// tests are about the pointer.
 std::shared_ptr<const map::MapData> InstalledData()
 {
-    static const std::shared_ptr<const map::MapData> data = map::MapData::Load();
+    static const std::shared_ptr<const map::MapData> data = map::MapData::Load({"/usr/share/gmt-gshhg", ""});
     return data;
 }
 
@@ -68,11 +70,9 @@ protected:
 
     QPoint PixelOf(double lat, double lon) const
     {
-        double x = 0, y = 0;
-        (void)x, (void)y;
-        return canvas->View().ToPixel(renderer().Forward(lat, lon)).toPoint();
+        return canvas->View().ToPixel(projection().Forward(lat, lon)).toPoint();
     }
-    const map::Projection& renderer() const { return projection_; }
+    const map::Projection& projection() const { return projection_; }
 
     SettingsFolder settings_;
     FakeHost host;
@@ -134,7 +134,7 @@ TEST_F(MapWindowTest, WheelZoomKeepsThePointUnderThePointerWithinLimits)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
     EXPECT_NEAR(canvas->View().metresPerPixel, 3000 / 1.5625, 1e-6);
-    const QPointF after = canvas->View().ToPixel(renderer().Forward(before->latitude, before->longitude));
+    const QPointF after = canvas->View().ToPixel(projection().Forward(before->latitude, before->longitude));
     EXPECT_LT(std::hypot(after.x() - at.x(), after.y() - at.y()), 0.5);
 
     // Far in and far out stop at about 50 km across and the whole Earth.

@@ -362,15 +362,18 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view)
     painter.setFont(font);
     painter.setPen(kGridColour.darker(130));
     const QFontMetricsF metrics(font);
+    auto distance = [](const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
     auto label = [&](double lat, double lon, double halfLat, const QString& text) {
         const QPointF at = view.ToPixel(projection_.Forward(lat, lon));
         if (!frame.contains(at))
             return;
-        const QPointF top = view.ToPixel(projection_.Forward(std::min(90.0, lat + halfLat), lon));
-        const QPointF bottom = view.ToPixel(projection_.Forward(std::max(-90.0, lat - halfLat), lon));
-        const double room = std::hypot(top.x() - bottom.x(), top.y() - bottom.y());
+        // Room up and down the field or square, and across it (narrow near the poles).
+        const double high = distance(view.ToPixel(projection_.Forward(std::min(90.0, lat + halfLat), lon)),
+                                     view.ToPixel(projection_.Forward(std::max(-90.0, lat - halfLat), lon)));
+        const double wide = distance(view.ToPixel(projection_.Forward(lat, lon - 2 * halfLat)),
+                                     view.ToPixel(projection_.Forward(lat, lon + 2 * halfLat)));
         const double width = metrics.horizontalAdvance(text);
-        if (room < 2.5 * metrics.height() || room < width)
+        if (high < 2.5 * metrics.height() || wide < 1.5 * width)
             return;
         painter.drawText(QRectF(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height()),
                          Qt::AlignCenter, text);

@@ -102,7 +102,10 @@ bool MapWindow::SetCentre(const QString& locator)
     const std::optional<GeoPoint> p = DecodeLocator(locator);
     if (!p)
         return false;
-    centre_ = QString::fromStdString(geo::CheckGrid(locator.trimmed().toStdString()).locator);
+    const QString checked = QString::fromStdString(geo::CheckGrid(locator.trimmed().toStdString()).locator);
+    if (checked == centre_)
+        return true;  // the same centre keeps the view as the user left it
+    centre_ = checked;
     renderer_->SetCentre(*p);
     Canvas->CentreChanged();
     setWindowTitle(QStringLiteral("Map - centred on %1").arg(centre_));

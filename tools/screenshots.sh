@@ -204,9 +204,9 @@ step_map() {
     map=$(window '^Map - centred on')
     xdotool windowsize --sync "$map" 1000 800
     sleep 8  # the country outlines are read in the background
-    # Four steps in from the whole Earth: about 2,600 km across.
+    # In from the whole Earth with the wheel, about the centre.
     xdotool mousemove --window "$map" 500 400
-    xdotool key plus plus plus plus
+    xdotool click --repeat 12 --delay 100 4
     # The status line tells the place under the pointer.
     xdotool mousemove --window "$map" 640 300
     shot map.png "$map"

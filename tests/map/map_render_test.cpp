@@ -163,7 +163,7 @@ TEST(MapRender, FixedViewOfEm13naShowsLandSeaStationAndPath)
 
 TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
 {
-    map::MapRenderer renderer(InstalledData());
+    map::MapRenderer renderer(std::make_shared<map::MapData>());
     renderer.SetCentre(kEm13na);
     const MapView view = FixedView();
     // Three stations in one sub-square and one far off: two labels are left off.

@@ -20,8 +20,8 @@ class MapHost {
 public:
     virtual ~MapHost() = default;
 
-    // The calculator's two points, as locators or "lat,lon" pairs; false when
-    // it has none to show.
+    // The calculator's from and to points in degrees (+ north, + east);
+    // false when its boxes hold none to show.
     virtual bool PathEnds(double& lat1, double& lon1, double& lat2, double& lon2) const = 0;
     virtual std::vector<HostStation> Stations() const = 0;
     // The rover matrix's FROM locators, top to bottom.

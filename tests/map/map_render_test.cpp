@@ -121,7 +121,7 @@ TEST(MapRender, FixedViewOfEm13naShowsLandSeaStationAndPath)
     const QImage image = renderer.Render(view, overlays);
     ASSERT_EQ(image.size(), view.size);
 
-    const QString folder = qEnvironmentVariable("MAP_ARTEFACTS", QDir::tempPath());
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QStringLiteral("/em13na_800x600.png")));
 

@@ -19,7 +19,7 @@ RUN_PACKAGES += libgeographiclib-dev     # build and run: GeographicLib
 RUN_PACKAGES += libhamlib-dev            # build and run: rotator control (Hamlib)
 RUN_PACKAGES += libgps-dev               # build and run: position from gpsd (libgps)
 RUN_PACKAGES += libxlsxwriter-dev        # build and run: spreadsheet export (libxlsxwriter)
-RUN_PACKAGES += libgmt-dev libnetcdf-dev # build and run: map drawing (GMT)
+RUN_PACKAGES += libnetcdf-dev            # build and run: map data (GSHHG, DCW) read with netCDF
 RUN_PACKAGES += gmt-gshhg-low gmt-dcw    # run: coastlines and borders for the map
 RUN_PACKAGES += fonts-liberation fonts-dejavu-core  # run: the windows' and the printouts' fonts
 

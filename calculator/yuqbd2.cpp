@@ -7,6 +7,9 @@
 #include "calculator/resulttexts.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
+#include "gps/tracker.h"
+#include "map/maphost.h"
+#include "map/mapwindow.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
 #include "platform/numtext.h"
@@ -23,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPrinter>
 
 #include <utility>
 
@@ -76,6 +80,69 @@ public:
 private:
     TForm1& form_;
 };
+
+// What the map reads of this window, the station table and the rover matrix.
+class MapHostWindow final : public map::MapHost {
+public:
+    explicit MapHostWindow(TForm1& form) : form_(form) {}
+
+    bool PathEnds(double& lat1, double& lon1, double& lat2, double& lon2) const override
+    {
+        if (form_.ItemIndex() == 0)  // latitude/longitude mode
+            return platform::TryStrToFloat(form_.Edit1->text(), lat1) &&
+                   platform::TryStrToFloat(form_.Edit2->text(), lon1) &&
+                   platform::TryStrToFloat(form_.Edit3->text(), lat2) && platform::TryStrToFloat(form_.Edit4->text(), lon2);
+        return Decode(form_.Edit5->text(), lat1, lon1) && Decode(form_.Edit6->text(), lat2, lon2);
+    }
+
+    std::vector<map::HostStation> Stations() const override
+    {
+        std::vector<map::HostStation> stations;
+        if (!gridspreadsheet)
+            return stations;
+        const platform::StringGrid* grid = gridspreadsheet->StringGrid1;
+        if (grid->ColCount() < 2)
+            return stations;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (!grid->Cells(0, r).trimmed().isEmpty())
+                stations.push_back({grid->Cells(0, r), grid->Cells(1, r)});
+        return stations;
+    }
+
+    std::vector<QString> RouteLocators() const override
+    {
+        std::vector<QString> route;
+        const platform::StringGrid* grid = form_.StringGrid1;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (!grid->Cells(0, r).trimmed().isEmpty())
+                route.push_back(grid->Cells(0, r));
+        return route;
+    }
+
+    bool Kilometres() const override { return form_.CheckBox1->isChecked(); }
+
+    void PickToGrid(const QString& locator) override
+    {
+        form_.Edit6->setText(locator);
+        form_.Button7Click();
+    }
+
+    std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }
+
+private:
+    static bool Decode(const QString& text, double& lat, double& lon)
+    {
+        const geo::CheckedGrid checked = geo::CheckGrid(text.toStdString());
+        if (checked.invalid)
+            return false;
+        const geo::GridPoint point = geo::GridToLatLon(checked.locator);
+        lat = point.latitude;
+        lon = -point.westLongitude;
+        return true;
+    }
+
+    TForm1& form_;
+};
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -108,6 +175,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             Guarded([this] { RoverStationSpreadsheet1Click(); }));
     connect(Rotator1, &QAction::triggered, this, Guarded([this] { Rotator1Click(); }));
     connect(Turnantenna1, &QAction::triggered, this, Guarded([this] { Turnantenna1Click(); }));
+    connect(Map1, &QAction::triggered, this, Guarded([this] { Map1Click(); }));
     connect(ConfigureQTH1, &QAction::triggered, this, Guarded([this] { ConfigureQTH1Click(); }));
     connect(Convert2, &QAction::triggered, this, Guarded([this] { Convert2Click(); }));
     connect(GridtoGrid1, &QAction::triggered, this, Guarded([this] { GridtoGrid1Click(); }));
@@ -131,6 +199,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     roverWindow_ = std::make_unique<RoverWindow>(*this);
     rover_ = std::make_unique<rover::RoverMatrix>(*roverWindow_);
+    mapHost_ = std::make_unique<MapHostWindow>(*this);
 
     setFixedHeight(menuBar()->sizeHint().height() + kClientHeight);
     FormCreate();
@@ -293,6 +362,36 @@ void TForm1::Precision1Click() { platform::ShowNotice(QString::fromUtf8(calculat
 
 void TForm1::RoverSpreadsheet1Click() { rover_->Toggle(); }
 
+void TForm1::CentreMap()
+{
+    if (const gps::Tracker* tracker = gps::Instance())
+        if (tracker->Following() && map_->SetCentre(tracker->Locator()))
+            return;
+    // The home station, as the home-station window holds it now.
+    const QString home = ConfigForm1 ? ConfigForm1->Label2->text() : QString();
+    if (!map_->SetCentre(home) && map_->Centre().isEmpty())
+        map_->SetCentre(Edit5->text());
+}
+
+void TForm1::Map1Click()
+{
+    if (!map_) {
+        map_ = std::make_unique<map::MapWindow>(*mapHost_);
+        // While "Follow GPS" is on, the map is centred where the vehicle is.
+        if (gps::Tracker* tracker = gps::Instance()) {
+            connect(tracker, &gps::Tracker::locatorChanged, map_.get(), [this](const QString& locator) {
+                if (gps::Instance() && gps::Instance()->Following())
+                    map_->SetCentre(locator);
+            });
+            connect(tracker, &gps::Tracker::followingChanged, map_.get(), [this](bool) { CentreMap(); });
+        }
+    }
+    CentreMap();
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+}
+
 void TForm1::Button10Click() { rover_->Hide(); }
 
 void TForm1::Button3Click() { rover_->Compute(); }
@@ -350,10 +449,16 @@ bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
     QObject* source = platform::DragSource(drop);
     if (!source)
         source = drop->source();
+    // A drag from the map carries its place; each box takes the part it shows.
+    const platform::DraggedPoint* point = platform::DraggedPointOf(drop);
     if (event->type() == QEvent::Drop) {
-        if (!EditDragOver(source))
+        if (!point && !EditDragOver(source))
             return true;
         drop->acceptProposedAction();
+        if (point) {
+            target->setText(target == Edit3 ? point->latitude : target == Edit4 ? point->longitude : point->locator);
+            return true;
+        }
         Guarded([this, target, source] {
             if (target == Edit3)
                 Edit3DragDrop(source);
@@ -365,7 +470,7 @@ bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
         return true;
     }
     // Drag enter and move: the box itself must not take the text as a plain text drop.
-    if (EditDragOver(source))
+    if (point || EditDragOver(source))
         drop->acceptProposedAction();
     else
         drop->ignore();

@@ -21,6 +21,10 @@ class InvalidGridError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+namespace map {
+class MapHost;
+class MapWindow;
+}  // namespace map
 
 namespace rover {
 class MatrixWindow;
@@ -71,6 +75,11 @@ public:
     // calculated (or to the rover matrix's current cell while it has the focus).
     void Rotator1Click();
     void Turnantenna1Click();
+    // "Map": the great-circle map, made on first use and centred on the home grid.
+    void Map1Click();
+    // Centres the map on the GPS position while "Follow GPS" is on, else on the home grid.
+    void CentreMap();
+    map::MapWindow* Map() const { return map_.get(); }
 
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
@@ -105,6 +114,8 @@ private:
     int outerWidth_ = 0;
     std::unique_ptr<rover::MatrixWindow> roverWindow_;
     std::unique_ptr<rover::RoverMatrix> rover_;
+    std::unique_ptr<map::MapHost> mapHost_;
+    std::unique_ptr<map::MapWindow> map_;
 };
 
 extern TForm1* Form1;

@@ -123,9 +123,11 @@ std::unique_ptr<QPrinter> DefaultPrinter()
     return printer;
 }
 
+std::unique_ptr<QPrinter> OpenPrinter() { return Source() ? Source()() : DefaultPrinter(); }
+
 void PrintGrid(const platform::StringGrid* grid, const QString& title)
 {
-    std::unique_ptr<QPrinter> printer = Source() ? Source()() : DefaultPrinter();
+    std::unique_ptr<QPrinter> printer = OpenPrinter();
     printer->setDocName(title);
 
     QPainter painter;

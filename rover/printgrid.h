@@ -39,5 +39,7 @@ void SetPrinterSource(PrinterSource source);
 
 // The system's default printer; PrintError when there is none.
 std::unique_ptr<QPrinter> DefaultPrinter();
+// The installed source's printer, else the default printer.
+std::unique_ptr<QPrinter> OpenPrinter();
 
 }  // namespace rover

@@ -191,6 +191,16 @@ bool RoverMatrix::AcceptsDrag(QObject* source)
     return qobject_cast<platform::StringGrid*>(source) != nullptr || qobject_cast<QLineEdit*>(source) != nullptr;
 }
 
+void RoverMatrix::DropLocator(const QString& locator, const QPoint& at)
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    int col = -1;
+    int row = -1;
+    grid->MouseToCell(at, col, row);
+    if (col >= 0 && row >= 0)
+        grid->SetCells(0, row, locator);
+}
+
 void RoverMatrix::Drop(QObject* source, const QPoint& at)
 {
     platform::StringGrid* grid = window_.MatrixGrid();
@@ -223,7 +233,9 @@ bool RoverMatrix::eventFilter(QObject* watched, QEvent* event)
     QObject* source = platform::DragSource(drop);
     if (!source)
         source = drop->source();
-    if (!AcceptsDrag(source)) {
+    // A drag from the map carries its locator with it.
+    const platform::DraggedPoint* point = platform::DraggedPointOf(drop);
+    if (!point && !AcceptsDrag(source)) {
         drop->ignore();
         return true;
     }
@@ -231,7 +243,10 @@ bool RoverMatrix::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Drop) {
         auto* target = static_cast<QWidget*>(watched);
         const QPoint at = target->mapTo(window_.MatrixGrid(), drop->position().toPoint());
-        platform::Guarded([this, source, at] { Drop(source, at); })();
+        if (point)
+            DropLocator(point->locator, at);
+        else
+            platform::Guarded([this, source, at] { Drop(source, at); })();
     }
     // The grid's own drop handling would take the drag as a text or item drop.
     return true;

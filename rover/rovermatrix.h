@@ -80,6 +80,9 @@ public:
     // A drop at `at` (grid coordinates) writes the first column of the row
     // under it; where no cell lies nothing changes.
     void Drop(QObject* source, const QPoint& at);
+    // A locator carried by the drag itself (from the map) into the first
+    // column of the row under `at`.
+    void DropLocator(const QString& locator, const QPoint& at);
 
     // The azimuth of a cell (col, row >= 1): read from its text, or
     // calculated from its row's locator to its column's when it holds none.

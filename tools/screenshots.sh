@@ -15,7 +15,7 @@
 # shot FILE WINDOW_ID) and add NAME to STEPS, in the order the steps should run.
 set -eu
 
-STEPS="calculator rover subgrids stations"
+STEPS="calculator rover subgrids stations map"
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -198,6 +198,20 @@ step_stations() {
     shot stations.png "$stations"
 }
 
+step_map() {
+    click "$main" 20 "$((menubar + 300))"
+    xdotool key ctrl+m
+    map=$(window '^Map - centred on')
+    xdotool windowsize --sync "$map" 1000 800
+    sleep 8  # the country outlines are read in the background
+    # In from the whole Earth with the wheel, about the centre.
+    xdotool mousemove --window "$map" 500 400
+    xdotool click --repeat 12 --delay 100 4
+    # The status line tells the place under the pointer.
+    xdotool mousemove --window "$map" 640 300
+    shot map.png "$map"
+}
+
 # --- Run --------------------------------------------------------------------
 
 Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -209,7 +223,8 @@ until xdpyinfo >/dev/null 2>&1; do
     sleep 0.1
 done
 
-(cd "$work" && exec "$program") >"$work/program.log" 2>&1 &
+# The map window keeps its size and zoom in QSettings: a scratch folder, not the user's.
+(cd "$work" && XDG_CONFIG_HOME="$work/config" exec "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
 main=$(window '^YUQ Bearing/Distance')
 eval "$(xdotool getwindowgeometry --shell "$main")"

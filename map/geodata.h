@@ -1,0 +1,57 @@
+#pragma once
+// Outlines of the Earth read at run time from the Debian packages that
+// install them: GSHHG's binned coastlines and borders (gmt-gshhg-low, and
+// -high/-full when installed) and the DCW country and state polygons
+// (gmt-dcw). Plain netCDF reads following the files' layout; no Qt here.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace map {
+
+struct GeoBox {
+    float lonMin = 0, lonMax = 0, latMin = 0, latMax = 0;  // longitudes may run past 180
+};
+
+// Polylines or rings in degrees, stored end to end.
+struct LineSet {
+    std::vector<float> lon, lat;
+    std::vector<std::uint32_t> start{0};  // line i runs from start[i] to start[i + 1]
+    std::vector<GeoBox> box;
+
+    std::size_t Lines() const { return start.size() - 1; }
+    std::size_t Points() const { return lon.size(); }
+    // Appends the points given since the last call as one line (two points at least).
+    void Close();
+    void Add(float longitude, float latitude)
+    {
+        lon.push_back(longitude);
+        lat.push_back(latitude);
+    }
+};
+
+// Every point kept is more than `tolerance` degrees (in either direction)
+// from the one kept before it; each line keeps its first and last points.
+// Lines that fit inside `tolerance` both ways are left off.
+LineSet Thinned(const LineSet& lines, float tolerance);
+
+// GSHHG resolutions, coarse to fine, as the letters in the file names.
+inline constexpr std::array<char, 5> kShoreResolutions{'c', 'l', 'i', 'h', 'f'};
+
+// Reads binned_GSHHS_<r>.nc: shore segments of hierarchy level 1 (land and
+// sea) and 2 (lakes). Returns false, leaving `out` empty, when the file is
+// missing or not of that layout.
+bool ReadShores(const std::string& file, LineSet& out);
+// Reads binned_border_<r>.nc: the national borders (level 1).
+bool ReadBorders(const std::string& file, LineSet& out);
+
+// DCW: the rings of every country, and those of the US states and Canadian
+// provinces, thinned to `tolerance` degrees while reading.
+struct Outlines {
+    LineSet countries;
+    LineSet states;
+};
+bool ReadDcw(const std::string& file, float tolerance, Outlines& out);
+
+}  // namespace map

@@ -1,0 +1,36 @@
+#pragma once
+// What the map window needs of the rest of the program: the calculator's
+// path, the station table, the rover route and the unit, and a way to hand
+// a picked locator to the calculator.
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPrinter;
+
+namespace map {
+
+struct HostStation {
+    QString locator;
+    QString call;
+};
+
+class MapHost {
+public:
+    virtual ~MapHost() = default;
+
+    // The calculator's from and to points in degrees (+ north, + east);
+    // false when its boxes hold none to show.
+    virtual bool PathEnds(double& lat1, double& lon1, double& lat2, double& lon2) const = 0;
+    virtual std::vector<HostStation> Stations() const = 0;
+    // The rover matrix's FROM locators, top to bottom.
+    virtual std::vector<QString> RouteLocators() const = 0;
+    virtual bool Kilometres() const = 0;
+    // Puts the locator into the calculator's to-grid box and calculates.
+    virtual void PickToGrid(const QString& locator) = 0;
+    // The printer "Print" uses; throws with the text to show when there is none.
+    virtual std::unique_ptr<QPrinter> OpenPrinter() = 0;
+};
+
+}  // namespace map

@@ -1,0 +1,133 @@
+#pragma once
+// Draws the map: a base image (sea, land, outlines, locator grid, distance
+// rings, compass) that depends only on the view, and the overlays (stations,
+// the calculator's path, the rover route) painted over it. Outlines are
+// projected once per detail level and kept; a pan or zoom step only scales,
+// shifts and culls them.
+#include "map/geodata.h"
+#include "map/projection.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace map {
+
+// Where the data packages install their files.
+struct DataPaths {
+    std::string shoreFolder = "/usr/share/gmt-gshhg";
+    std::string dcwFile = "/usr/share/gmt-dcw/dcw-gmt.nc";
+};
+
+// Everything read from the data packages; shared, never changed once loaded.
+struct MapData {
+    std::array<LineSet, kShoreResolutions.size()> shores;  // empty where not installed
+    std::array<LineSet, kShoreResolutions.size()> borders;
+    Outlines dcw;
+    bool haveShores = false;
+    bool haveDcw = false;
+
+    static std::shared_ptr<const MapData> Load(const DataPaths& paths = {});
+    // For the status line: what is missing, or empty.
+    QString MissingNote() const;
+};
+
+struct GeoPoint {
+    double latitude = 0, longitude = 0;
+};
+
+struct MapStation {
+    QString call;
+    GeoPoint at;
+};
+
+// What the map shows of the other windows.
+struct Overlays {
+    std::optional<GeoPoint> from, to;  // the calculator's path
+    std::vector<MapStation> stations;
+    std::vector<GeoPoint> route;  // the rover matrix's locators in their order
+    bool kilometres = true;
+};
+
+// The visible part of the projected plane.
+struct MapView {
+    QSize size{1000, 800};
+    double metresPerPixel = 50000;
+    Projected middle;  // the projected point at the middle of the picture
+
+    QPointF ToPixel(const Projected& p) const
+    {
+        return {size.width() / 2.0 + (p.x - middle.x) / metresPerPixel,
+                size.height() / 2.0 - (p.y - middle.y) / metresPerPixel};
+    }
+    Projected FromPixel(const QPointF& q) const
+    {
+        return {middle.x + (q.x() - size.width() / 2.0) * metresPerPixel,
+                middle.y - (q.y() - size.height() / 2.0) * metresPerPixel};
+    }
+};
+
+// Zoom limits: the whole Earth, and about 50 km across.
+double WidestMetresPerPixel(const QSize& size);
+double ClosestMetresPerPixel(const QSize& size);
+
+// Distance and azimuth from the centre, and the text that names them.
+struct FromCentre {
+    double km = 0, azimuth = 0;
+};
+
+class MapRenderer {
+public:
+    explicit MapRenderer(std::shared_ptr<const MapData> data);
+    ~MapRenderer();
+
+    void SetCentre(const GeoPoint& centre);
+    // New outlines (once a background load finishes); the projected caches start afresh.
+    void SetData(std::shared_ptr<const MapData> data);
+    const MapData& Data() const { return *data_; }
+    const Projection& Proj() const { return projection_; }
+
+    // Which GSHHG resolution a view draws (index into kShoreResolutions), or -1.
+    int ShoreLevel(const MapView& view) const;
+
+    QImage RenderBase(const MapView& view, bool kilometres);
+    void PaintOverlays(QPainter& painter, const MapView& view, const Overlays& overlays) const;
+    // Base and overlays in one picture, for saving and printing.
+    QImage Render(const MapView& view, const Overlays& overlays);
+
+    // Where a station's dot and label land (for hit tests and checks).
+    struct Placed {
+        QPointF dot;
+        QRectF label;  // empty when the label was thinned out
+    };
+    std::vector<Placed> PlaceStations(const MapView& view, const std::vector<MapStation>& stations,
+                                      const QFont& font) const;
+
+    FromCentre Measure(const GeoPoint& point) const;
+
+private:
+    struct Layer;
+    Layer& LayerFor(int kind, int level);
+    void DrawLines(QPainter& painter, const MapView& view, Layer& layer, bool fill);
+    void DrawGrid(QPainter& painter, const MapView& view);
+    void DrawRings(QPainter& painter, const MapView& view, bool kilometres) const;
+    void DrawCompass(QPainter& painter, const MapView& view) const;
+    void DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
+
+    std::shared_ptr<const MapData> data_;
+    Projection projection_;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    std::array<LineSet, 2> grid_;  // field and square lines
+    std::array<std::unique_ptr<LineSet>, kShoreResolutions.size()> dcwCountries_, dcwStates_;
+};
+
+}  // namespace map

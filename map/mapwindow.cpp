@@ -1,0 +1,225 @@
+#include "map/mapwindow.h"
+
+#include "geo/locator.h"
+#include "platform/messages.h"
+
+#include <QFileDialog>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QSettings>
+
+#include <cmath>
+
+namespace map {
+
+namespace {
+
+const QString kSettingsGroup = QStringLiteral("map");
+
+std::optional<GeoPoint> DecodeLocator(const QString& text)
+{
+    const geo::CheckedGrid checked = geo::CheckGrid(text.trimmed().toStdString());
+    if (checked.invalid)
+        return std::nullopt;
+    const geo::GridPoint p = geo::GridToLatLon(checked.locator);
+    return GeoPoint{p.latitude, -p.westLongitude};
+}
+
+bool SameOverlays(const Overlays& a, const Overlays& b)
+{
+    auto same = [](const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; };
+    auto sameOptional = [&](const std::optional<GeoPoint>& p, const std::optional<GeoPoint>& q) {
+        return p.has_value() == q.has_value() && (!p || same(*p, *q));
+    };
+    return a.kilometres == b.kilometres && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
+           std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
+           std::equal(a.stations.begin(), a.stations.end(), b.stations.begin(), b.stations.end(),
+                      [&](const MapStation& s, const MapStation& t) { return s.call == t.call && same(s.at, t.at); });
+}
+
+}  // namespace
+
+MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget* parent)
+    : QMainWindow(parent), host_(host), data_(data ? data : std::make_shared<const MapData>()), reading_(!data)
+{
+    setupUi(this);
+    renderer_ = std::make_unique<MapRenderer>(data_);
+    Canvas->SetRenderer(renderer_.get());
+
+    note_ = new QLabel(this);
+    StatusLine->addPermanentWidget(note_);
+    if (reading_) {
+        connect(&loading_, &QFutureWatcher<std::shared_ptr<const MapData>>::finished, this, [this] {
+            data_ = loading_.result();
+            reading_ = false;
+            renderer_->SetData(data_);
+            Canvas->Redraw();
+            ShowNote();
+        });
+        loading_.setFuture(QtConcurrent::run([] { return MapData::Load(); }));
+    }
+    ShowNote();
+
+    connect(Canvas, &MapCanvas::Hovered, this, [this](const QString& text) { StatusLine->showMessage(text); });
+    connect(Canvas, &MapCanvas::Picked, this, [this](const QString& locator) { Pick(locator); });
+    connect(SaveImage1, &QAction::triggered, this, platform::Guarded([this] { SaveImage1Click(); }));
+    connect(Print1, &QAction::triggered, this, platform::Guarded([this] { Print1Click(); }));
+    connect(Close1, &QAction::triggered, this, &QWidget::close);
+    connect(ZoomIn1, &QAction::triggered, this,
+            [this] { Canvas->ZoomAt(QPointF(Canvas->width() / 2.0, Canvas->height() / 2.0), 2.0); });
+    connect(ZoomOut1, &QAction::triggered, this,
+            [this] { Canvas->ZoomAt(QPointF(Canvas->width() / 2.0, Canvas->height() / 2.0), 0.5); });
+    connect(WholeEarth1, &QAction::triggered, this, [this] { Canvas->ShowWholeEarth(); });
+
+    // The other windows say nothing when their points change; look now and then while shown.
+    refresh_.setInterval(1000);
+    connect(&refresh_, &QTimer::timeout, this, [this] { RefreshOverlays(); });
+
+    QSettings settings;
+    settings.beginGroup(kSettingsGroup);
+    if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
+        resize(1000, 800);
+    const double metresPerPixel = settings.value(QStringLiteral("metresPerPixel"), 0.0).toDouble();
+    Canvas->resize(centralWidget() ? centralWidget()->size() : size());
+    if (metresPerPixel > 0 && std::isfinite(metresPerPixel))
+        Canvas->SetMetresPerPixel(metresPerPixel);
+    else
+        Canvas->ShowWholeEarth();
+    RefreshOverlays();
+}
+
+MapWindow::~MapWindow()
+{
+    // The reading holds no pointer to the window; its result is dropped
+    // (the application waits for its thread pool when it ends).
+    loading_.disconnect(this);
+}
+
+bool MapWindow::SetCentre(const QString& locator)
+{
+    const std::optional<GeoPoint> p = DecodeLocator(locator);
+    if (!p)
+        return false;
+    const QString checked = QString::fromStdString(geo::CheckGrid(locator.trimmed().toStdString()).locator);
+    if (checked == centre_)
+        return true;  // the same centre keeps the view as the user left it
+    centre_ = checked;
+    renderer_->SetCentre(*p);
+    Canvas->CentreChanged();
+    setWindowTitle(QStringLiteral("Map - centred on %1").arg(centre_));
+    return true;
+}
+
+Overlays MapWindow::ReadOverlays() const
+{
+    Overlays o;
+    o.kilometres = host_.Kilometres();
+    double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+    if (host_.PathEnds(lat1, lon1, lat2, lon2)) {
+        o.from = GeoPoint{lat1, lon1};
+        o.to = GeoPoint{lat2, lon2};
+    }
+    for (const HostStation& s : host_.Stations())
+        if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
+            o.stations.push_back({s.call.trimmed(), *p});
+    for (const QString& locator : host_.RouteLocators())
+        if (const std::optional<GeoPoint> p = DecodeLocator(locator))
+            o.route.push_back(*p);
+    return o;
+}
+
+void MapWindow::RefreshOverlays()
+{
+    Overlays o = ReadOverlays();
+    if (!SameOverlays(o, Canvas->CurrentOverlays()))
+        Canvas->SetOverlays(std::move(o));
+}
+
+void MapWindow::Pick(const QString& locator)
+{
+    platform::RunGuarded([&] { host_.PickToGrid(locator); });
+    RefreshOverlays();
+}
+
+bool MapWindow::SaveImage(const QString& path) { return Canvas->Picture().save(path, "PNG"); }
+
+void MapWindow::PrintTo(QPrinter& printer)
+{
+    const QImage picture = Canvas->Picture();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The print job could not be started.");
+    const QRect page = painter.viewport();
+    QSize fitted = picture.size();
+    fitted.scale(page.size(), Qt::KeepAspectRatio);
+    const QRect target(page.x() + (page.width() - fitted.width()) / 2, page.y() + (page.height() - fitted.height()) / 2,
+                       fitted.width(), fitted.height());
+    painter.drawImage(target, picture);
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw std::runtime_error("The print job could not be finished.");
+}
+
+void MapWindow::SaveImage1Click()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save image"), QStringLiteral("map.png"),
+                                                      QStringLiteral("PNG images (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!SaveImage(path))
+        throw std::runtime_error(QStringLiteral("Cannot write the image to %1.").arg(path).toStdString());
+}
+
+void MapWindow::Print1Click()
+{
+    std::unique_ptr<QPrinter> printer = host_.OpenPrinter();
+    printer->setDocName(QStringLiteral("Map"));
+    PrintTo(*printer);
+}
+
+void MapWindow::ShowNote()
+{
+    const QString missing = reading_ ? QString() : data_->MissingNote();
+    note_->setStyleSheet(missing.isEmpty() ? QString() : QStringLiteral("color: #a00000; font-weight: bold;"));
+    if (reading_)
+        note_->setText(QStringLiteral("Reading the map data..."));
+    else
+        note_->setText(missing.isEmpty() ? QStringLiteral("Click: to the calculator   Ctrl+drag: drop the locator")
+                                         : missing);
+}
+
+QString MapWindow::StatusText() const { return StatusLine->currentMessage(); }
+
+QString MapWindow::NoteText() const { return note_->text(); }
+
+void MapWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    RefreshOverlays();
+    refresh_.start();
+}
+
+void MapWindow::hideEvent(QHideEvent* event)
+{
+    refresh_.stop();
+    SaveSettings();
+    QMainWindow::hideEvent(event);
+}
+
+void MapWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshOverlays();
+    QMainWindow::changeEvent(event);
+}
+
+void MapWindow::SaveSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(kSettingsGroup);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("metresPerPixel"), Canvas->View().metresPerPixel);
+}
+
+}  // namespace map

@@ -1,0 +1,71 @@
+#pragma once
+// The "Map" window: an azimuthal equidistant map centred on a locator (the
+// home station), with the calculator's path, the station table's stations
+// and the rover route on it. Its size, place and zoom live in QSettings.
+#include "map/mapcanvas.h"
+#include "map/maphost.h"
+#include "ui_mapwindow.h"
+
+#include <QFutureWatcher>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QPrinter;
+
+namespace map {
+
+class MapWindow : public QMainWindow, public Ui::MapWindow {
+    Q_OBJECT
+
+public:
+    // `data` defaults to the installed packages' files, read in the
+    // background (the country outlines take seconds); the map shows its
+    // grid meanwhile.
+    explicit MapWindow(MapHost& host, std::shared_ptr<const MapData> data = nullptr, QWidget* parent = nullptr);
+    ~MapWindow() override;
+
+    // The point the map is centred on; false (and nothing changes) for a
+    // text that is no locator.
+    bool SetCentre(const QString& locator);
+    QString Centre() const { return centre_; }
+
+    // Reads the path, stations and route from the host again.
+    void RefreshOverlays();
+    Overlays ReadOverlays() const;
+
+    bool SaveImage(const QString& path);
+    // One page: the view scaled to the printable area, centred.
+    void PrintTo(QPrinter& printer);
+
+    QString StatusText() const;
+    QString NoteText() const;
+    // True once the outlines are there (at once when they were given).
+    bool DataReady() const { return !reading_; }
+
+    void SaveImage1Click();
+    void Print1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Pick(const QString& locator);
+    void SaveSettings() const;
+    void ShowNote();
+
+    MapHost& host_;
+    std::shared_ptr<const MapData> data_;
+    std::unique_ptr<MapRenderer> renderer_;
+    QString centre_;
+    QLabel* note_ = nullptr;
+    QTimer refresh_;
+    QFutureWatcher<std::shared_ptr<const MapData>> loading_;
+    bool reading_ = false;
+};
+
+}  // namespace map

@@ -1,0 +1,46 @@
+#include "map/projection.h"
+
+#include "geo/geodesy.h"
+
+#include <cmath>
+
+namespace map {
+
+const GeographicLib::Geodesic& Clarke1866Geodesic()
+{
+    static const GeographicLib::Geodesic earth(
+        geo::Clarke1866.SemiMajorAxis, 1.0 - geo::Clarke1866.SemiMinorAxis / geo::Clarke1866.SemiMajorAxis);
+    return earth;
+}
+
+Projection::Projection() : projection_(Clarke1866Geodesic()) { SetCentre(0, 0); }
+
+void Projection::SetCentre(double latitude, double longitude)
+{
+    lat0_ = latitude;
+    lon0_ = longitude;
+    double s = 0;
+    Clarke1866Geodesic().Inverse(latitude, longitude, -latitude, longitude + 180, s);
+    rim_ = s;
+}
+
+Projected Projection::Forward(double latitude, double longitude) const
+{
+    Projected p;
+    double azimuth = 0, scale = 0;
+    projection_.Forward(lat0_, lon0_, latitude, longitude, p.x, p.y, azimuth, scale);
+    return p;
+}
+
+bool Projection::Reverse(const Projected& p, double& latitude, double& longitude) const
+{
+    if (std::hypot(p.x, p.y) > rim_)
+        return false;
+    double azimuth = 0, scale = 0;
+    projection_.Reverse(lat0_, lon0_, p.x, p.y, latitude, longitude, azimuth, scale);
+    if (longitude > 180)
+        longitude -= 360;
+    return std::isfinite(latitude) && std::isfinite(longitude);
+}
+
+}  // namespace map

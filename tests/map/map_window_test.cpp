@@ -1,0 +1,251 @@
+// The map window under the pointer: hover, click, wheel, drag to pan, drags
+// onto the calculator and the rover matrix, remembered zoom, a missing-data
+// note; and the main window's "Map" entry.
+#include "calculator/yuqbd2.h"
+#include "convert/convertdegrees.h"
+#include "geo/locator.h"
+#include "map/mapwindow.h"
+#include "platform/dragdata.h"
+#include "platform/stringgrid.h"
+#include "rover/rovermatrix.h"
+#include "support/forms_fixture.h"
+
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+// The coastlines only: the country outlines take seconds to read and these
+// tests are about the pointer.
+std::shared_ptr<const map::MapData> InstalledData()
+{
+    static const std::shared_ptr<const map::MapData> data = map::MapData::Load({"/usr/share/gmt-gshhg", ""});
+    return data;
+}
+
+// Settings of these tests go to a folder of their own.
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+class FakeHost : public map::MapHost {
+public:
+    bool PathEnds(double&, double&, double&, double&) const override { return false; }
+    std::vector<map::HostStation> Stations() const override { return stations; }
+    std::vector<QString> RouteLocators() const override { return {}; }
+    bool Kilometres() const override { return true; }
+    void PickToGrid(const QString& locator) override { picked.push_back(locator); }
+    std::unique_ptr<QPrinter> OpenPrinter() override { throw std::runtime_error("no printer here"); }
+
+    std::vector<map::HostStation> stations;
+    std::vector<QString> picked;
+};
+
+class MapWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<map::MapWindow>(host, InstalledData());
+        window->resize(900, 700);
+        ASSERT_TRUE(window->SetCentre(QStringLiteral("EM13NA")));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        canvas = window->Canvas;
+        canvas->SetMetresPerPixel(3000);
+    }
+
+    QPoint PixelOf(double lat, double lon) const
+    {
+        return canvas->View().ToPixel(projection().Forward(lat, lon)).toPoint();
+    }
+    const map::Projection& projection() const { return projection_; }
+
+    SettingsFolder settings_;
+    FakeHost host;
+    std::unique_ptr<map::MapWindow> window;
+    map::MapCanvas* canvas = nullptr;
+
+private:
+    map::Projection projection_ = [] {
+        map::Projection p;
+        p.SetCentre(33.0208333333, -96.875);
+        return p;
+    }();
+};
+
+TEST_F(MapWindowTest, HoverTellsLocatorPlaceDistanceAndAzimuth)
+{
+    // Dallas/Fort Worth is in EM12; 33.0208 N 96.875 W is the centre itself.
+    const QPoint at = PixelOf(32.77, -97.05);
+    QTest::mouseMove(canvas, at);
+    const QString status = window->StatusText();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("EM12"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral(" km"))) << status.toStdString();
+    // About 32 km to the south-south-west.
+    const QStringList parts = status.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_GE(parts.size(), 6);
+    EXPECT_NEAR(parts[3].toDouble(), 32, 3) << status.toStdString();
+    EXPECT_NEAR(parts.last().chopped(1).toDouble(), 209, 5) << status.toStdString();
+}
+
+TEST_F(MapWindowTest, ClickPicksTheLocatorUnderThePointerButAPanDoesNot)
+{
+    const QPoint at = PixelOf(35.2, -101.8);  // Amarillo, DM95
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    ASSERT_EQ(host.picked.size(), 1u);
+    const std::string expected = geo::LatLonToGrid(canvas->PointAt(at)->latitude, canvas->PointAt(at)->longitude);
+    EXPECT_EQ(host.picked[0].toStdString(), expected);
+    EXPECT_EQ(host.picked[0].left(4), QStringLiteral("DM95"));
+
+    // A drag pans by what the pointer moved and picks nothing.
+    const map::Projected before = canvas->View().middle;
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, at + QPoint(10 * i, 5 * i), canvas->mapToGlobal(at + QPoint(10 * i, 5 * i)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(40, 20));
+    EXPECT_EQ(host.picked.size(), 1u);
+    EXPECT_NEAR(canvas->View().middle.x, before.x - 40 * 3000, 1);
+    EXPECT_NEAR(canvas->View().middle.y, before.y + 20 * 3000, 1);
+}
+
+TEST_F(MapWindowTest, WheelZoomKeepsThePointUnderThePointerWithinLimits)
+{
+    const QPointF at(150, 120);
+    const std::optional<map::GeoPoint> before = canvas->PointAt(at);
+    ASSERT_TRUE(before);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    EXPECT_NEAR(canvas->View().metresPerPixel, 3000 / 1.5625, 1e-6);
+    const QPointF after = canvas->View().ToPixel(projection().Forward(before->latitude, before->longitude));
+    EXPECT_LT(std::hypot(after.x() - at.x(), after.y() - at.y()), 0.5);
+
+    // Far in and far out stop at about 50 km across and the whole Earth.
+    for (int i = 0; i < 40; ++i)
+        canvas->ZoomAt(at, 2);
+    EXPECT_NEAR(canvas->View().metresPerPixel * canvas->width(), 50e3, 1);
+    for (int i = 0; i < 40; ++i)
+        canvas->ZoomAt(at, 0.5);
+    EXPECT_GT(canvas->View().metresPerPixel * std::min(canvas->width(), canvas->height()), 40.0e6);
+}
+
+TEST_F(MapWindowTest, ZoomIsRememberedForTheNextWindow)
+{
+    canvas->SetMetresPerPixel(1234);
+    window->hide();
+    FakeHost other;
+    map::MapWindow next(other, InstalledData());
+    EXPECT_DOUBLE_EQ(next.Canvas->View().metresPerPixel, 1234);
+}
+
+TEST_F(MapWindowTest, PrintPutsTheViewOnOnePage)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+    printer.setOutputFileName(pdf);
+    window->PrintTo(printer);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1);
+    EXPECT_TRUE(bytes.contains("/Subtype /Image"));
+
+    const QString png = dir.filePath(QStringLiteral("map.png"));
+    ASSERT_TRUE(window->SaveImage(png));
+    EXPECT_EQ(QImage(png).size(), canvas->size());
+}
+
+TEST(MapWindowNote, MissingDataIsSaidInTheStatusLine)
+{
+    SettingsFolder settings;
+    QTemporaryDir empty;
+    FakeHost host;
+    map::MapWindow window(host, map::MapData::Load({empty.path().toStdString(), empty.path().toStdString() + "/x.nc"}));
+    EXPECT_TRUE(window.NoteText().contains(QStringLiteral("not installed"))) << window.NoteText().toStdString();
+    EXPECT_FALSE(window.Canvas->Picture().isNull());
+}
+
+// The map against the real windows.
+class MapFormsTest : public FormsTest {
+protected:
+    SettingsFolder settings_;
+};
+
+TEST_F(MapFormsTest, MapEntryCentresOnTheHomeGridAndClickCalculates)
+{
+    WriteFile("bd.cfg", "W5XYZ\r\n33.02\r\n-96.87\r\nEM13NA\r\n");
+    Start();
+    EXPECT_EQ(Form1->Map1->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    Form1->Map1->trigger();
+    map::MapWindow* window = Form1->Map();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Centre(), QStringLiteral("EM13NA"));
+
+    window->resize(800, 600);
+    window->Canvas->SetMetresPerPixel(3000);
+    map::Projection projection;
+    projection.SetCentre(33.0208333333, -96.875);
+    const QPoint at = window->Canvas->View().ToPixel(projection.Forward(35.2, -101.8)).toPoint();
+    QTest::mouseClick(window->Canvas, Qt::LeftButton, {}, at);
+    EXPECT_EQ(Form1->Edit6->text().left(4), QStringLiteral("DM95"));
+    EXPECT_FALSE(Form1->Label1->text().isEmpty());
+    EXPECT_TRUE(Form1->Label3->text().endsWith(QStringLiteral(" km.")));
+    // The path now shows from the home grid to the picked square.
+    const map::Overlays overlays = window->ReadOverlays();
+    ASSERT_TRUE(overlays.from && overlays.to);
+    EXPECT_NEAR(overlays.to->latitude, 35.2, 0.05);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MapFormsTest, DragFromTheMapDropsOnTheCalculatorBoxesAndTheRoverMatrix)
+{
+    Start();
+    QWidget map;
+    const platform::DraggedPoint point{QStringLiteral("DM95AF"), QStringLiteral("35.200000"),
+                                       QStringLiteral("-101.800000")};
+    ConvertDMS->Edit8->setText(QStringLiteral("FN31PR"));  // a converter drop would read this instead
+    auto drop = [&](QWidget* target, QPoint at) {
+        platform::DragData data(&map, point);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    };
+    drop(Form1->Edit6, {5, 5});
+    drop(Form1->Edit3, {5, 5});
+    drop(Form1->Edit4, {5, 5});
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("DM95AF"));
+    EXPECT_EQ(Form1->Edit3->text(), QStringLiteral("35.200000"));
+    EXPECT_EQ(Form1->Edit4->text(), QStringLiteral("-101.800000"));
+
+    Form1->RoverSpreadsheet1Click();
+    platform::StringGrid* grid = Form1->StringGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(2, 0));
+    drop(grid->viewport(), cell.center());
+    EXPECT_EQ(grid->Cells(0, 3).isEmpty() ? grid->Cells(0, 2) : grid->Cells(0, 3), QStringLiteral("DM95AF"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace

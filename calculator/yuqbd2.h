@@ -7,7 +7,9 @@
 #include "ui_yuqbd2.h"
 
 #include <QMainWindow>
+#include <QPalette>
 
+#include <array>
 #include <memory>
 
 class QDropEvent;
@@ -35,6 +37,20 @@ public:
     void Button8Click();
     void ConfigureQTH1Click();
     void Convert2Click();
+
+    // Enter in an input box: the calculation of the current mode, as a click
+    // on its button would run it.
+    void CalculateCurrentMode();
+
+    // "Copy result": one tab-separated line (from-locator, to-locator, azimuth,
+    // reciprocal, km and miles as shown) on the clipboard; nothing without a result.
+    QAction* CopyResult1 = nullptr;
+    void CopyResult1Click();
+    QString ResultLine() const;
+
+    // False from the start of a calculation until it has written all its
+    // results: after an error the labels are greyed, as the previous result.
+    bool ResultsCurrent() const { return resultsCurrent_; }
 
     // "Help" and "About": notices, and the sub-grid window.
     void GridtoGrid1Click();
@@ -77,13 +93,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::array<QLabel*, 4> ResultLabels() const { return {Label1, Label2, Label3, Label5}; }
+    void SetResultsCurrent(bool current);
+    void ResultContextMenu(QLabel* label, const QPoint& at);
+    void PlaceSubGridWindow();
     void DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox);
     bool HandleDrop(QLineEdit* target, QEvent* event);
 
     int outerWidth_ = 0;
+    bool resultsCurrent_ = true;
+    std::array<QPalette, 4> resultPalettes_;  // of Label1, Label2, Label3, Label5 as designed
+    bool subGridsPlaced_ = false;
     std::unique_ptr<rover::MatrixWindow> roverWindow_;
     std::unique_ptr<rover::RoverMatrix> rover_;
 };

@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 
 enum class MessageKind { Error, Notice };
@@ -20,6 +22,9 @@ QString ApplicationTitle();
 
 void ShowError(const QString& text);
 void ShowNotice(const QString& text);
+
+// The width a message box keeps at least, so that its title is not cut off.
+int MinimumBoxWidth(const QWidget& box);
 
 // The text of an exception as the user sees it (what() is UTF-8).
 QString ErrorText(const std::exception& e);

@@ -11,6 +11,7 @@
 #include "stations/stationfile.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QShortcut>
 
@@ -104,7 +105,18 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     for (QWidget* handle : {StringGrid1->viewport(), StringGrid1->horizontalHeader()->viewport()})
         platform::DragStarter::Attach(handle, [this] { return StringGrid1; });
 
-    Guarded([this] { FormCreate(); })();
+    Guarded([this] {
+        try {
+            FormCreate();
+        } catch (const std::exception&) {
+            // A first start has no station file yet and the table simply starts
+            // empty: say that, with the file's name, instead of the bare load error.
+            const QString name = Edit2->text();
+            if (name.isEmpty() || QFileInfo::exists(name))
+                throw;
+            platform::ShowNotice(QStringLiteral("File not found: %1. The station table starts empty.").arg(name));
+        }
+    })();
 }
 
 Tgridspreadsheet::~Tgridspreadsheet() = default;

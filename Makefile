@@ -15,7 +15,8 @@ PACKAGES := cmake make g++ pkg-config \
   fonts-liberation fonts-dejavu-core locales \
   xvfb xauth xdotool xclip x11-utils libx11-dev imagemagick desktop-file-utils \
   poppler-utils cups cups-client \
-  clang libclang-rt-14-dev python3-xlrd
+  clang libclang-rt-14-dev python3-xlrd \
+  twm  # tests only: a real window manager frames the calculator (window_frame_test.sh)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <exception>
+
 using platform::FloatToFixed;
 using platform::FloatToGeneral;
 using platform::Guarded;
@@ -211,9 +213,28 @@ void TForm1::RadioGroup1Click()
     Edit6->setVisible(!latLon);
 }
 
+// Greys the results when the calculation it watches ends with an error, whatever
+// the error and wherever it was raised; a calculation that finishes leaves the
+// labels alone, so the station table's thousands of calculations cost nothing here.
+class TForm1::OldResultsOnError {
+public:
+    explicit OldResultsOnError(TForm1& form) : form_(form) {}
+    ~OldResultsOnError()
+    {
+        if (std::uncaught_exceptions() > errors_)
+            form_.SetResultsCurrent(false);
+    }
+    OldResultsOnError(const OldResultsOnError&) = delete;
+    OldResultsOnError& operator=(const OldResultsOnError&) = delete;
+
+private:
+    TForm1& form_;
+    const int errors_ = std::uncaught_exceptions();
+};
+
 void TForm1::Button1Click()
 {
-    SetResultsCurrent(false);
+    const OldResultsOnError watch(*this);
     const double lat1 = StrToFloat(Edit1->text());
     const double lon1 = StrToFloat(Edit2->text());
     const double lat2 = StrToFloat(Edit3->text());
@@ -258,8 +279,7 @@ void TForm1::Button6Click() { DecodeGrid(Edit6, Edit3, Edit4); }
 
 void TForm1::Button7Click()
 {
-    // Whatever ends this calculation with an error leaves the labels marked as old.
-    SetResultsCurrent(false);
+    const OldResultsOnError watch(*this);
     Button5Click();
     Button6Click();
     Button1Click();
@@ -302,6 +322,8 @@ void TForm1::CopyResult1Click()
 
 void TForm1::SetResultsCurrent(bool current)
 {
+    if (current == resultsCurrent_)
+        return;
     resultsCurrent_ = current;
     const std::array<QLabel*, 4> results = ResultLabels();
     for (std::size_t i = 0; i < results.size(); ++i) {

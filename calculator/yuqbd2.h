@@ -48,8 +48,9 @@ public:
     void CopyResult1Click();
     QString ResultLine() const;
 
-    // False from the start of a calculation until it has written all its
-    // results: after an error the labels are greyed, as the previous result.
+    // False once a calculation has ended with an error, until the next one
+    // has written all its results: meanwhile the labels are greyed, as the
+    // previous calculation's.
     bool ResultsCurrent() const { return resultsCurrent_; }
 
     // "Help" and "About": notices, and the sub-grid window.
@@ -97,6 +98,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class OldResultsOnError;
     std::array<QLabel*, 4> ResultLabels() const { return {Label1, Label2, Label3, Label5}; }
     void SetResultsCurrent(bool current);
     void ResultContextMenu(QLabel* label, const QPoint& at);

@@ -40,6 +40,7 @@ TEST_PACKAGES += clang libclang-rt-14-dev  # tests: fuzz targets and their sanit
 TEST_PACKAGES += python3-xlrd python3-openpyxl libreoffice-calc-nogui  # tests: read exported spreadsheets back
 TEST_PACKAGES += libhamlib-utils         # tests: a real rotctld on loopback
 TEST_PACKAGES += gpsd gpsd-clients python3-gps  # tests: a real gpsd fed by gpsfake
+TEST_PACKAGES += twm                     # tests: the calculator measured under a real window manager
 TEST_PACKAGES += lintian                 # tests: checks the Debian package
 
 PACKAGES := $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)

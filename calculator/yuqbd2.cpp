@@ -22,12 +22,17 @@
 #include "calculator/DConfig.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPrinter>
+#include <QScreen>
+#include <QShortcut>
 
+#include <exception>
 #include <utility>
 
 using platform::FloatToGeneral;
@@ -70,6 +75,12 @@ public:
         form_.Image2->setVisible(!shown);
         for (QWidget* w : std::initializer_list<QWidget*>{form_.Button3, form_.Button9, form_.CheckBox1})
             w->setVisible(shown);
+        // Only the wide layout shows these; in the narrow one they lie past the
+        // right edge, where the label's first letters would still peek in
+        // without a window frame, and Tab must not wander onto buttons out of sight.
+        form_.Label11->setVisible(shown);
+        for (QPushButton* b : {form_.Button8, form_.Button10})
+            b->setFocusPolicy(shown ? Qt::StrongFocus : Qt::NoFocus);
     }
     void SetOuterWidth(int width) override { form_.SetOuterWidth(width); }
     QString PlainCaption() const override { return kCaption; }
@@ -187,11 +198,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Program1, &QAction::triggered, this, Guarded([this] { Program1Click(); }));
     connect(Accurracy1, &QAction::triggered, this, Guarded([this] { Accurracy1Click(); }));
     connect(Precision1, &QAction::triggered, this, Guarded([this] { Precision1Click(); }));
-    for (QRadioButton* item : {RadioGroup1Item0, RadioGroup1Item1})
-        connect(item, &QRadioButton::toggled, this, [this](bool checked) {
+    for (QRadioButton* item : {RadioGroup1Item0, RadioGroup1Item1}) {
+        // Tab enters the options at the chosen item; the arrow keys move between them.
+        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        connect(item, &QRadioButton::toggled, this, [this, item](bool checked) {
+            item->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
             if (checked)
                 Guarded([this] { RadioGroup1Click(); })();
         });
+    }
 
     // The banner at its natural size from the top left; the label is one pixel narrower.
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -200,6 +215,32 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     roverWindow_ = std::make_unique<RoverWindow>(*this);
     rover_ = std::make_unique<rover::RoverMatrix>(*roverWindow_);
     mapHost_ = std::make_unique<MapHostWindow>(*this);
+    roverWindow_->ShowMatrixControls(false);
+
+    // Keyboard: Enter calculates, F10 opens the menu bar.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        connect(box, &QLineEdit::returnPressed, this, Guarded([this] { CalculateCurrentMode(); }));
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().value(0));
+    });
+
+    // The results a user can take away: selectable texts, and one line to paste into a log.
+    CopyResult1 = new QAction(QStringLiteral("Copy result"), this);
+    CopyResult1->setObjectName(QStringLiteral("CopyResult1"));
+    CopyResult1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    CopyResult1->setShortcutContext(Qt::WindowShortcut);
+    addAction(CopyResult1);
+    connect(CopyResult1, &QAction::triggered, this, Guarded([this] { CopyResult1Click(); }));
+    const std::array<QLabel*, 4> results = ResultLabels();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        QLabel* label = results[i];
+        resultPalettes_[i] = label->palette();
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QLabel::customContextMenuRequested, this,
+                [this, label](const QPoint& at) { ResultContextMenu(label, at); });
+    }
 
     setFixedHeight(menuBar()->sizeHint().height() + kClientHeight);
     FormCreate();
@@ -242,6 +283,7 @@ void TForm1::RadioGroup1Click()
 {
     for (QLabel* label : {Label1, Label2, Label3, Label5})
         label->clear();
+    SetResultsCurrent(true);
     const bool latLon = ItemIndex() == 0;
     Button1->setVisible(latLon);
     Button7->setVisible(!latLon);
@@ -258,8 +300,28 @@ double TForm1::ParseLatitude(const QLineEdit* box, const QString& boxName)
     return latitude;
 }
 
+// Greys the results when the calculation it watches ends with an error, whatever
+// the error and wherever it was raised; a calculation that finishes leaves the
+// labels alone, so the station table's thousands of calculations cost nothing here.
+class TForm1::OldResultsOnError {
+public:
+    explicit OldResultsOnError(TForm1& form) : form_(form) {}
+    ~OldResultsOnError()
+    {
+        if (std::uncaught_exceptions() > errors_)
+            form_.SetResultsCurrent(false);
+    }
+    OldResultsOnError(const OldResultsOnError&) = delete;
+    OldResultsOnError& operator=(const OldResultsOnError&) = delete;
+
+private:
+    TForm1& form_;
+    const int errors_ = std::uncaught_exceptions();
+};
+
 void TForm1::Button1Click()
 {
+    const OldResultsOnError watch(*this);
     // Every box is read before anything is computed: a bad one changes nothing.
     const double lat1 = ParseLatitude(Edit1, QStringLiteral("From latitude"));
     const double lon1 = StrToFloat(Edit2->text());
@@ -272,6 +334,7 @@ void TForm1::Button1Click()
     Label3->setText(calculator::KilometresText(result.distanceKm));
     Label5->setText(calculator::MilesText(result.distanceKm));
     Button2Click();
+    SetResultsCurrent(true);
 }
 
 void TForm1::Button2Click()
@@ -311,6 +374,7 @@ void TForm1::Button6Click() { DecodeGrid(Edit6, Edit3, Edit4); }
 
 void TForm1::Button7Click()
 {
+    const OldResultsOnError watch(*this);
     // Both boxes are checked before either is decoded: with an unusable
     // locator nothing is computed and no box or label changes.
     UsableLocator(Edit5);
@@ -338,6 +402,54 @@ void TForm1::Convert2Click()
         ConvertDMS->show();
 }
 
+void TForm1::CalculateCurrentMode() { (ItemIndex() == 0 ? Button1 : Button7)->click(); }
+
+QString TForm1::ResultLine() const
+{
+    // The locators come from the calculation itself (Edit9/Edit10 in both
+    // modes), so the line always belongs together, even when greyed.
+    return QStringList{Edit9->text(), Edit10->text(), Label1->text(), Label2->text(), Label3->text(), Label5->text()}
+        .join(QLatin1Char('\t'));
+}
+
+void TForm1::CopyResult1Click()
+{
+    if (Label1->text().isEmpty())
+        return;  // no result yet (or a mode switch emptied it)
+    QApplication::clipboard()->setText(ResultLine());
+}
+
+void TForm1::SetResultsCurrent(bool current)
+{
+    if (current == resultsCurrent_)
+        return;
+    resultsCurrent_ = current;
+    const std::array<QLabel*, 4> results = ResultLabels();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        QPalette palette = resultPalettes_[i];
+        if (!current) {
+            const QColor grey = palette.color(QPalette::Disabled, QPalette::WindowText);
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                palette.setColor(group, QPalette::WindowText, grey);
+        }
+        results[i]->setPalette(palette);
+        results[i]->setToolTip(current ? QString() : QStringLiteral("Result of the previous calculation"));
+    }
+}
+
+void TForm1::ResultContextMenu(QLabel* label, const QPoint& at)
+{
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("Copy"), label, [label] {
+        QApplication::clipboard()->setText(label->selectedText());
+    });
+    copy->setEnabled(label->hasSelectedText());
+    menu.addAction(QStringLiteral("Select All"), label, [label] { label->setSelection(0, int(label->text().size())); });
+    menu.addSeparator();
+    menu.addAction(CopyResult1);
+    menu.exec(label->mapToGlobal(at));
+}
+
 void TForm1::GridtoGrid1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kGridToGridHelp)); }
 
 void TForm1::LatLong1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kLatLongHelp)); }
@@ -350,8 +462,31 @@ void TForm1::RoverStationSS1Click() { platform::ShowNotice(QString::fromUtf8(cal
 
 void TForm1::SubGrids1Click()
 {
-    if (GridPic)
-        GridPic->show();
+    if (!GridPic)
+        return;
+    if (!GridPic->isVisible() && !subGridsPlaced_)
+        PlaceSubGridWindow();
+    GridPic->show();
+}
+
+void TForm1::PlaceSubGridWindow()
+{
+    // Beside the calculator, where it hides nothing of it: to its right, else
+    // below it, else as far right as the screen allows. Later showings keep
+    // wherever the user has put it.
+    subGridsPlaced_ = true;
+    const QRect calculator = frameGeometry();
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize size = GridPic->frameGeometry().size();
+    constexpr int kGap = 8;
+    QPoint at(calculator.right() + 1 + kGap, calculator.top());
+    if (at.x() + size.width() > screen.right() + 1) {
+        if (calculator.bottom() + 1 + kGap + size.height() <= screen.bottom() + 1)
+            at = QPoint(calculator.left(), calculator.bottom() + 1 + kGap);
+        else
+            at.setX(qMax(screen.left(), screen.right() + 1 - size.width()));
+    }
+    GridPic->move(at);
 }
 
 void TForm1::Program1Click() { platform::ShowNotice(QString::fromUtf8(calculator::kAboutText)); }
@@ -503,6 +638,16 @@ void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     platform::SetOuterWidth(this, outerWidth_);
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager frames the window after it is shown and moves it into
+    // the frame: only then is the frame's width known, so the narrow width
+    // applies to the outer window and not to the inner one.
+    if (outerWidth_ > 0)
+        platform::SetOuterWidth(this, outerWidth_);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -7,7 +7,9 @@
 #include "ui_yuqbd2.h"
 
 #include <QMainWindow>
+#include <QPalette>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -49,6 +51,21 @@ public:
     void Button8Click();
     void ConfigureQTH1Click();
     void Convert2Click();
+
+    // Enter in an input box: the calculation of the current mode, as a click
+    // on its button would run it.
+    void CalculateCurrentMode();
+
+    // "Copy result": one tab-separated line (from-locator, to-locator, azimuth,
+    // reciprocal, km and miles as shown) on the clipboard; nothing without a result.
+    QAction* CopyResult1 = nullptr;
+    void CopyResult1Click();
+    QString ResultLine() const;
+
+    // False once a calculation has ended with an error, until the next one
+    // has written all its results: meanwhile the labels are greyed, as the
+    // previous calculation's.
+    bool ResultsCurrent() const { return resultsCurrent_; }
 
     // "Help" and "About": notices, and the sub-grid window.
     void GridtoGrid1Click();
@@ -101,17 +118,26 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     // The box's locator as CheckGrid completes it; InvalidGridError when it has none.
     static std::string UsableLocator(const QLineEdit* gridBox);
+    class OldResultsOnError;
+    std::array<QLabel*, 4> ResultLabels() const { return {Label1, Label2, Label3, Label5}; }
+    void SetResultsCurrent(bool current);
+    void ResultContextMenu(QLabel* label, const QPoint& at);
+    void PlaceSubGridWindow();
     void DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox);
     // A latitude box's number; a latitude off the globe is refused with a message naming the box.
     static double ParseLatitude(const QLineEdit* box, const QString& boxName);
     bool HandleDrop(QLineEdit* target, QEvent* event);
 
     int outerWidth_ = 0;
+    bool resultsCurrent_ = true;
+    std::array<QPalette, 4> resultPalettes_;  // of Label1, Label2, Label3, Label5 as designed
+    bool subGridsPlaced_ = false;
     std::unique_ptr<rover::MatrixWindow> roverWindow_;
     std::unique_ptr<rover::RoverMatrix> rover_;
     std::unique_ptr<map::MapHost> mapHost_;

@@ -37,7 +37,7 @@ TGpsForm::TGpsForm(QWidget* parent) : QWidget(parent)
     });
 
     if (Form1) {
-        calculatorMenu_ = Form1->menuBar()->addMenu(QStringLiteral("GPS"));
+        calculatorMenu_ = Form1->menuBar()->addMenu(QStringLiteral("&GPS"));
         calculatorMenu_->setObjectName(QStringLiteral("GPS1"));
         GPSStatus1 = calculatorMenu_->addAction(QStringLiteral("GPS Status"));
         FollowGPS1 = calculatorMenu_->addAction(QStringLiteral("Follow GPS"));

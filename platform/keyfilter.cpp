@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 
 namespace platform {
@@ -37,6 +38,16 @@ QChar TypedChar(const QKeyEvent* event)
     return text.front().isPrint() ? text.front() : QChar();
 }
 
+bool IsEditingShortcut(const QKeyEvent* event)
+{
+    for (const QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                                    QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (event->matches(editing))
+            return true;
+    // Not among the paste keys of every platform theme, but what X11 users press.
+    return event->key() == Qt::Key_Insert && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
 namespace {
 class KeyPressFilter : public QObject {
 public:
@@ -51,6 +62,8 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         auto* press = static_cast<QKeyEvent*>(event);
+        if (IsEditingShortcut(press))
+            return false;
         QChar key = TypedChar(press);
         if (key.isNull())
             return false;

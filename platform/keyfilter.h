@@ -17,11 +17,16 @@ namespace platform {
 // text alone is not enough: Qt reports Ctrl+C with the text "c".
 QChar TypedChar(const QKeyEvent* event);
 
+// Select all, copy, cut, paste (Shift+Insert too), undo and redo: the box's
+// own editing, which a character filter lets through untouched.
+bool IsEditingShortcut(const QKeyEvent* event);
+
 // Receives the typed character; setting it to a null QChar discards it.
 using KeyPressHandler = std::function<void(QChar& key)>;
 
 // Puts `handler` in front of the box's own key handling, for the box's
-// lifetime. Input methods are switched off on the box, since composed text
+// lifetime. Editing shortcuts bypass it: what they paste is as unchecked as a
+// paste through the context menu. Input methods are switched off on the box, since composed text
 // would arrive without key presses.
 void SetKeyPress(QLineEdit* edit, KeyPressHandler handler);
 

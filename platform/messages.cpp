@@ -1,7 +1,10 @@
 #include "platform/messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -18,6 +21,11 @@ void ShowBox(MessageKind kind, const QString& text)
                     ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
     // Texts are shown as they are: a typed "<b>" in an error stays visible, double blanks stay double.
     box.setTextFormat(Qt::PlainText);
+    // A box sized to a short text gets its title cut by the window manager
+    // ("Be… ce"). QMessageBox fixes its own size, so widen it from inside its layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MinimumBoxWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 }  // namespace
@@ -64,6 +72,16 @@ Answer AskSaveDiscardCancel(const QString& text)
     default:
         return Answer::Cancel;
     }
+}
+
+int MinimumBoxWidth(const QWidget& box)
+{
+    // The title bar's font is the window manager's; a bold one of the box's
+    // size is a fair guess. Beside the title go the icon and the buttons.
+    constexpr int kTitleBarExtras = 120;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
 }
 
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+class QWidget;
+
 namespace platform {
 
 enum class MessageKind { Error, Notice };
@@ -35,6 +37,8 @@ using QuestionPresenter = std::function<Answer(const QString&)>;
 // Installs a presenter; an empty function restores the modal question box.
 void SetQuestionPresenter(QuestionPresenter presenter);
 Answer AskSaveDiscardCancel(const QString& text);
+// The width a message box keeps at least, so that its title is not cut off.
+int MinimumBoxWidth(const QWidget& box);
 
 // The text of an exception as the user sees it (what() is UTF-8).
 QString ErrorText(const std::exception& e);

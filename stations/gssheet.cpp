@@ -18,6 +18,7 @@
 
 #include <QCollator>
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
@@ -220,7 +221,18 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
         platform::DragStarter::Attach(handle, [this] { return StringGrid1; });
 
     MarkSaved();  // the empty table has nothing to lose
-    Guarded([this] { FormCreate(); })();
+    Guarded([this] {
+        try {
+            FormCreate();
+        } catch (const std::exception&) {
+            // A first start has no station file yet and the table simply starts
+            // empty: say that, with the file's name, instead of the bare load error.
+            const QString name = Edit2->text();
+            if (name.isEmpty() || QFileInfo::exists(name))
+                throw;
+            platform::ShowNotice(QStringLiteral("File not found: %1. The station table starts empty.").arg(name));
+        }
+    })();
 }
 
 Tgridspreadsheet::~Tgridspreadsheet() = default;

@@ -188,10 +188,7 @@ step_subgrids() {
 }
 
 step_stations() {
-    # "Station Data Base" lies beyond the narrow window's right edge; it is still
-    # in the tab order: to-grid box, option group, "Calculate G-G", then it.
-    click "$main" 108 "$((menubar + 78))"
-    xdotool key Tab Tab Tab space
+    menu "$MENU_ROVER" 1  # "Rover Station Spreadsheet"
     stations=$(window "^STATION's Grid Database\$")
     # "Calculate" (192,223, 89 x 17 under the menu bar): distances from the home grid.
     click "$stations" 236 "$((menubar + 231))"

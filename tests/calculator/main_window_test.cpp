@@ -54,7 +54,8 @@ TEST_F(MainWindow, StartsInGridModeWithTheHomeStation)
         EXPECT_TRUE(Shown(w)) << w->objectName().toStdString();
     for (QWidget* w : std::initializer_list<QWidget*>{Form1->Button1, Form1->Edit1, Form1->Edit2, Form1->Edit3,
                                                       Form1->Edit4, Form1->Edit9, Form1->Edit10, Form1->Button2,
-                                                      Form1->Button4, Form1->Button5, Form1->Button6, Form1->Label4})
+                                                      Form1->Button4, Form1->Button5, Form1->Button6, Form1->Label4,
+                                                      Form1->Label11})
         EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
 
     // The other four windows exist, hidden, with their captions.

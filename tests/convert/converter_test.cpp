@@ -144,9 +144,9 @@ TEST_F(Converter, KeyFilters)
         {c->Edit1, "33", {{Qt::Key_Return, none}}, "33", invalid},
         {c->Edit1, "33", {{Qt::Key_Enter, Qt::KeypadModifier}}, "33", invalid},
         {c->Edit1, "33", {{Qt::Key_Escape, none}}, "33", invalid},
-        // Shortcuts arrive as control characters and are refused like any other.
-        {c->Edit1, "33", {{Qt::Key_V, ctrl}}, "33", invalid},
-        {c->Edit1, "33", {{Qt::Key_A, ctrl}, {Qt::Key_X, ctrl}}, "33", {"Invalid key", "Invalid key"}},
+        // Control characters other than the editing shortcuts are refused like any other.
+        {c->Edit1, "33", {{Qt::Key_B, ctrl}}, "33", invalid},
+        {c->Edit1, "33", {{Qt::Key_E, ctrl}, {Qt::Key_K, ctrl}}, "33", {"Invalid key", "Invalid key"}},
         // Editing keys pass.
         {c->Edit1, "33", {{Qt::Key_Backspace, none}}, "3", {}},
         {c->Edit1, "345", {{Qt::Key_Home, none}, {Qt::Key_Delete, none}}, "45", {}},
@@ -158,7 +158,7 @@ TEST_F(Converter, KeyFilters)
         {c->Edit4, "96.892", {{Qt::Key_Minus, none}}, "96.892", {"Invalid key: -"}},
         {c->Edit4, "96.892", {{Qt::Key_Comma, none}}, "96.892", {"Invalid key: ,"}},
         {c->Edit4, "96.892", {{Qt::Key_Return, none}}, "96.892", {"Invalid key: \r"}},
-        {c->Edit4, "96.892", {{Qt::Key_V, ctrl}}, "96.892", {QStringLiteral("Invalid key: ") + QChar(22)}},
+        {c->Edit4, "96.892", {{Qt::Key_B, ctrl}}, "96.892", {QStringLiteral("Invalid key: ") + QChar(2)}},
         // The locator box has no filter.
         {c->Edit8, "EM13", {{Qt::Key_Minus, none}, {Qt::Key_X, none}}, "EM13-x", {}},
     };

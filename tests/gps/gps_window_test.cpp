@@ -35,7 +35,7 @@ protected:
 QMenu* MenuTitled(QMenuBar* bar, const QString& title)
 {
     for (QAction* a : bar->actions())
-        if (a->menu() && a->text() == title)
+        if (a->menu() && QString(a->text()).remove(QLatin1Char('&')) == title)
             return a->menu();
     return nullptr;
 }

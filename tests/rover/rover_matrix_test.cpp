@@ -127,7 +127,9 @@ TEST_F(RoverMatrixTest, ShowAndHideSwitchTheLayoutAndKeepTheLocatorBoxes)
     EXPECT_EQ(Form1->Edit6->text(), "EM13KF");
     EXPECT_EQ(Form1->frameGeometry().width(), 265);
     EXPECT_EQ(Form1->windowTitle(), kCaption);
-    for (QWidget* w : std::initializer_list<QWidget*>{Grid(), Form1->Button3, Form1->Button9, Form1->CheckBox1})
+    // The rover label lies at the narrow window's edge: hidden, so no letter of it peeks in.
+    for (QWidget* w : std::initializer_list<QWidget*>{Grid(), Form1->Button3, Form1->Button9, Form1->CheckBox1,
+                                                      Form1->Label11})
         EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
     EXPECT_TRUE(Shown(Form1->Image2));
 

@@ -167,7 +167,7 @@ TEST_F(StationWindow, StartWithoutStationFile)
 {
     ASSERT_TRUE(QFile::remove(Path("stations.txt")));
     Start();
-    EXPECT_EQ(messages, QStringList({"File not found"}));
+    EXPECT_EQ(messages, QStringList({"File not found: stations.txt. The station table starts empty."}));
     EXPECT_EQ(Table().ColCount(), 14);
     EXPECT_EQ(Table().RowCount(), 15);
     EXPECT_EQ(Table().FixedRows(), 1);

@@ -1,0 +1,53 @@
+#!/bin/bash
+# The calculator under a real window manager (twm) on a private Xvfb: the
+# manager frames the window only after it is shown, and the narrow width of
+# 265 pixels must still be the outer width, frame included.
+#
+# Usage: window_frame_test.sh PROGRAM
+# Exit 77 (skipped) when Xvfb, twm, xdotool or xwininfo is missing.
+set -u
+
+program=${1:?usage: window_frame_test.sh PROGRAM}
+source "$(dirname "$0")/../support/xsession.sh"
+xs_need Xvfb twm xdotool xwininfo
+
+work=$(mktemp -d)
+failure_png="$PWD/window_frame_failure.png"
+xvfb_pid=
+wm_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+xs_start_xvfb
+# The system's configuration, nothing read from the user's home.
+HOME="$work" twm >"$work/twm.log" 2>&1 &
+wm_pid=$!
+sleep 0.5
+
+mkdir -m 700 "$work/runtime" "$work/cwd"
+printf '14\r\n15\r\n' >"$work/cwd/stations.txt"
+(cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
+    "$program" >"$work/app.log" 2>&1) &
+app_pid=$!
+wait_window "YUQ Bearing/Distance"
+
+# Width of a window and its border, from xwininfo.
+field() { xwininfo -id "$1" | sed -n "s/^ *$2: *\([0-9]*\).*/\1/p"; }
+
+client=$(window_id "YUQ Bearing/Distance")
+outer_ok() {
+    frame=$(xwininfo -id "$client" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$frame" ] || return 1
+    outer=$(($(field "$frame" Width) + 2 * $(field "$frame" "Border width")))
+    inner=$(field "$client" Width)
+    [ "$outer" -eq 265 ] && [ "$inner" -lt 265 ]
+}
+xs_wait 10 outer_ok || fail "framed, the calculator is ${outer:-?} pixels wide outside and ${inner:-?} inside, not 265 outside"
+echo "ok: the framed calculator is 265 pixels wide outside, $inner inside"
+echo "PASS"

@@ -231,6 +231,9 @@ public:
             result_.skipped.push_back({upperCall, line, "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator"});
             return;
         }
+        // The station table holds single lines.
+        if (upperCall.find_first_of("\r\n") != std::string::npos || name.find_first_of("\r\n") != std::string::npos)
+            throw LogError(line, "a line break inside a call sign or name");
         const std::string key = upperCall + ' ' + grid;
         auto [it, added] = index_.emplace(key, result_.rows.size());
         if (added) {
@@ -482,11 +485,11 @@ LogImport ParseAdx(std::string_view bytes)
             continue;
         }
         const bool closing = !tag.empty() && tag[0] == '/';
-        const bool empty = !tag.empty() && tag.back() == '/';
+        const bool empty = !closing && !tag.empty() && tag.back() == '/';
         if (closing) tag.remove_prefix(1);
         if (empty) tag.remove_suffix(1);
         const std::string name = Upper(tag.substr(0, tag.find_first_of(" \t\r\n")));
-        if (name.empty() || (closing && empty))
+        if (name.empty())
             throw LogError(tagLine, "a malformed tag");
         if (closing) {
             if (open.empty() || open.back() != name)

@@ -163,6 +163,7 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
         {LogFormat::Adx, "<ADX><RECORDS>\n<RECORD><CALL>W1AW</CALL>\n", "Line 3: the file ends inside <RECORD> (cut short)"},
         {LogFormat::Adx, "<ADX><RECORDS><RECORD>\n<NAME>\xE2\x82\xAC \xE2\x84\x96</NAME></RECORD></RECORDS></ADX>", "Line 2: a character the station file cannot hold (Windows-1252)"},
         {LogFormat::Adx, "<ADX><RECORDS><RECORD><CALL>W1AW</NAME></RECORD></RECORDS></ADX>", "Line 1: </NAME> closes no open element"},
+        {LogFormat::Adx, "<ADX><RECORDS></></RECORDS></ADX>", "Line 1: a malformed tag"},
         {LogFormat::Cabrillo, "START-OF-LOG: 3.0\nQSO: 50 PH 2024-06-08 1800 W1AW FN31 K1ABC FN42\n", "Line 2: no END-OF-LOG: (the file is cut short)"},
         {LogFormat::Cabrillo, "START-OF-LOG: 3.0\nCONTESTX: VHF\nEND-OF-LOG:\n", "Line 2: unknown header \"CONTESTX:\""},
         {LogFormat::Cabrillo, "START-OF-LOG: 3.0\nQSO: 50 PH 2024-13-08 1800 W1AW FN31 K1ABC FN42\nEND-OF-LOG:\n", "Line 2: bad date \"2024-13-08\""},

@@ -204,12 +204,6 @@ const Band kBands[] = {
     {"4mm", 75500.0, 81000.0}, {"2.5mm", 119980.0, 123000.0}, {"2mm", 134000.0, 149000.0},
     {"1mm", 241000.0, 250000.0}, {"submm", 300000.0, 7500000.0},
 };
-const char* const kColumnBands[] = {"6m", "2m", "1.25m", "3cm"};
-
-bool KnownBand(const std::string& name)
-{
-    return std::any_of(std::begin(kBands), std::end(kBands), [&](const Band& b) { return name == b.name; });
-}
 
 // Contacts gathered into rows: one row per call and grid, the bands marked.
 class Rows {
@@ -275,7 +269,7 @@ std::string BandFromFields(std::string band, std::string_view freq, int line, st
 {
     band = Lower(Trim(band));
     if (!band.empty()) {
-        if (!KnownBand(band))
+        if (!IsAdifBand(band))
             throw LogError(line, "unknown band \"" + band.substr(0, 12) + "\"");
         return band;
     }
@@ -330,6 +324,11 @@ struct Fields {
 };
 
 }  // namespace
+
+bool IsAdifBand(std::string_view name)
+{
+    return std::any_of(std::begin(kBands), std::end(kBands), [&](const Band& b) { return name == b.name; });
+}
 
 std::string BandOfMHz(double mhz)
 {

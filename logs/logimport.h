@@ -61,6 +61,10 @@ LogFormat DetectFormat(std::string_view bytes, std::string_view fileName);
 
 // The ADIF band of a frequency in MHz, "" outside the amateur bands.
 std::string BandOfMHz(double mhz);
+// Whether `name` is an ADIF band name (lower case, such as "70cm").
+bool IsAdifBand(std::string_view name);
+// The ADIF bands of the band columns before "Other1".
+inline constexpr const char* kColumnBands[kOther] = {"6m", "2m", "1.25m", "3cm"};
 
 // One ADIF record per band of each row (CALL, GRIDSQUARE, NAME, BAND), a row
 // without bands as one record without BAND. Texts are written as Windows-1252,

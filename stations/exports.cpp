@@ -2,6 +2,7 @@
 
 #include "platform/progress.h"
 #include "platform/wholefile.h"
+#include "stations/logtable.h"
 #include "stations/stationfile.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ const Format kFormats[] = {
     {ExportFormat::CommaText, "csv", ".csv", "Comma-separated text (*.csv)"},
     {ExportFormat::Xls, "xls", ".xls", "Excel 97-2003 sheet (*.xls)"},
     {ExportFormat::Xlsx, "xlsx", ".xlsx", "Excel workbook (*.xlsx)"},
+    {ExportFormat::Adif, "adi", ".adi", "ADIF log (*.adi)"},
 };
 
 const Format& FormatOf(ExportFormat format)
@@ -50,7 +52,7 @@ ExportChooser& Chooser()
 
 QSettings Settings() { return QSettings(QStringLiteral("bdyuq"), QStringLiteral("bdyuq")); }
 
-// The desktop's save dialog with the three formats. A name ending in one of
+// The desktop's save dialog with the formats above. A name ending in one of
 // their extensions takes that format; any other name gets the chosen one's.
 std::optional<ExportTarget> AskWithFileDialog(QWidget* parent, const ExportTarget& proposed)
 {
@@ -198,6 +200,9 @@ void WriteExport(const platform::StringGrid& table, const ExportTarget& target, 
         break;
     case ExportFormat::Xlsx:
         bytes = XlsxBytes(table, progress);
+        break;
+    case ExportFormat::Adif:
+        bytes = AdifBytes(table);
         break;
     }
     try {

@@ -1,6 +1,6 @@
 #pragma once
 // "Export..." of the station table: the desktop's file dialog offers the
-// comma-separated text, the .xls sheet and an .xlsx workbook; the folder and
+// comma-separated text, the .xls sheet, an .xlsx workbook and an ADIF log; the folder and
 // format chosen last are proposed again (QSettings). Every export replaces its
 // file as a whole or not at all, also when the user cancels it.
 #include "platform/stringgrid.h"
@@ -19,7 +19,7 @@ class Progress;
 
 namespace stations {
 
-enum class ExportFormat { CommaText, Xls, Xlsx };
+enum class ExportFormat { CommaText, Xls, Xlsx, Adif };
 
 struct ExportTarget {
     QString path;

@@ -14,6 +14,7 @@
 #include "rover/printgrid.h"
 #include "stations/distances.h"
 #include "stations/exports.h"
+#include "stations/importlog.h"
 #include "stations/stationfile.h"
 
 #include <QCollator>
@@ -186,7 +187,9 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(Close2, &QAction::triggered, this, Guarded([this] { Close2Click(); }));
     connect(N2waymatrix1, &QAction::triggered, this, Guarded([this] { N2waymatrix1Click(); }));
     connect(Export1, &QAction::triggered, this, Guarded([this] { Export1Click(); }));
-    // The same entry on the table's context menu.
+    connect(Import1, &QAction::triggered, this, Guarded([this] { Import1Click(); }));
+    // The same entries on the table's context menu.
+    StringGrid1->addAction(Import1);
     StringGrid1->addAction(Export1);
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(Edit4, &QLineEdit::returnPressed, this, Guarded([this] { Button9Click(); }));
@@ -243,7 +246,12 @@ void Tgridspreadsheet::FormCreate()
     FillStatusLine(1, false);
 }
 
-QString Tgridspreadsheet::HomeGrid() { return ConfigForm1 ? ConfigForm1->Label2->text() : QString(); }
+QString Tgridspreadsheet::HomeGrid() const
+{
+    if (!importedHome_.isEmpty())
+        return importedHome_;
+    return ConfigForm1 ? ConfigForm1->Label2->text() : QString();
+}
 
 QString Tgridspreadsheet::StationFileName() const
 {
@@ -384,6 +392,14 @@ void Tgridspreadsheet::Export1Click()
 {
     BusyScope scope(this);
     stations::ExportTable(this, *StringGrid1);
+}
+
+void Tgridspreadsheet::Import1Click()
+{
+    BusyScope scope(this);
+    const QString home = stations::ImportIntoTable(this, *StringGrid1);
+    if (!home.isEmpty())
+        importedHome_ = home;
 }
 
 // ---- Calculation -------------------------------------------------------------

@@ -55,6 +55,7 @@ public:
     // grid, calculated when the row has none; problems go to the rotator window.
     void TurnAntenna1Click();
     void Export1Click();   // Table > Export...
+    void Import1Click();   // Table > Import...
 
     // True when the table changed since it was last loaded or saved.
     bool Edited() const;
@@ -77,7 +78,8 @@ public:
     static QCollator StationCollator();
 
     // The caption of the home-station window's grid display.
-    static QString HomeGrid();
+    // The home station's grid, or the log's own locator the user took for this table.
+    QString HomeGrid() const;
 
 private:
     QString StationFileName() const;
@@ -99,6 +101,7 @@ private:
     };
     std::optional<Kept> beforeMatrix_;
     quint64 savedRevision_ = 0;
+    QString importedHome_;
     int busy_ = 0;
     class BusyScope;  // counts busy_ up for its lifetime
 };

@@ -283,7 +283,7 @@ TEST_F(StationExport, CtrlEOpensTheFileDialog)
     poll.stop();
     ASSERT_TRUE(seen);
     EXPECT_EQ(filters, QStringList({"Comma-separated text (*.csv)", "Excel 97-2003 sheet (*.xls)",
-                                    "Excel workbook (*.xlsx)"}));
+                                    "Excel workbook (*.xlsx)", "ADIF log (*.adi)"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_EQ(ReadBack("xlsx", Path("typed.xlsx")), Trimmed(Table()));
     // The entry sits in the menu bar and on the table's context menu.

@@ -188,10 +188,9 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(N2waymatrix1, &QAction::triggered, this, Guarded([this] { N2waymatrix1Click(); }));
     connect(Export1, &QAction::triggered, this, Guarded([this] { Export1Click(); }));
     connect(Import1, &QAction::triggered, this, Guarded([this] { Import1Click(); }));
-    // The same entries on the table's context menu.
+    // The same entries on the table's context menu (built below).
     StringGrid1->addAction(Import1);
     StringGrid1->addAction(Export1);
-    StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(Edit4, &QLineEdit::returnPressed, this, Guarded([this] { Button9Click(); }));
     // The menu item is never shown, and a hidden item's shortcut does nothing.
     auto* twoWay = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5), this);
@@ -207,11 +206,14 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
         int col = -1;
         int row = -1;
         StringGrid1->MouseToCell(StringGrid1->viewport()->mapTo(StringGrid1, pos), col, row);
-        if (row < 1)
-            return;
-        StringGrid1->SetRow(row);
         QMenu menu(this);
-        menu.addAction(turnAntenna);
+        menu.addActions(StringGrid1->actions());
+        // On a station: that station becomes the current row and can be turned to.
+        if (row >= 1) {
+            StringGrid1->SetRow(row);
+            menu.addSeparator();
+            menu.addAction(turnAntenna);
+        }
         menu.exec(StringGrid1->viewport()->mapToGlobal(pos));
     });
 

@@ -298,17 +298,17 @@ TEST_F(Keyboard, ResultsOfAFailedCalculationAreGreyedUntilTheNextOne)
              Key(Qt::Key_Return);
          },
          "'west' is not a valid floating point value"},
-        // The matrix stops at its second cell: an unusable TO locator leaves the
-        // to-latitude box as it was, and that holds no number.
+        // The matrix stops at a cell whose two sub-squares lie a hair from each
+        // other's antipode, where the geodesic faults.
         {"a rover matrix stopped at a cell", 1,
          [] {
              Form1->RoverSpreadsheet1->trigger();
-             Form1->StringGrid1->SetCells(0, 1, "EM1");
-             Form1->Edit3->setText("x");
+             Form1->StringGrid1->SetCells(0, 1, "JJ00AA");
+             Form1->StringGrid1->SetCells(0, 2, "AI09AX");
              Form1->Button3->click();
              Form1->Button10->click();
          },
-         "'x' is not a valid floating point value"},
+         "Floating point division by zero"},
     };
     for (const Case& c : cases) {
         Mode(c.mode);

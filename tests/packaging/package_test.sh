@@ -117,6 +117,8 @@ readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' >"$work/needed"
 [ -s "$work/needed" ] || fail "readelf finds no NEEDED libraries"
 while read -r lib; do
     path=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }' "$work/ldd")
+    # The dynamic loader is listed by its path alone.
+    [ -n "$path" ] || path=$(awk -v l="$lib" '$1 ~ /^\// && $1 ~ ("/" l "$") { print $1 }' "$work/ldd")
     [ -n "$path" ] || fail "ldd does not resolve $lib"
     pkg=$(owner "$path") || fail "no installed package holds $path"
     grep -qx "$pkg" "$work/depends" || fail "$lib ($pkg) is linked but Depends does not name $pkg"

@@ -289,7 +289,8 @@ TEST_F(StationExport, CtrlEOpensTheFileDialog)
     // The entry sits in the menu bar and on the table's context menu.
     EXPECT_TRUE(gridspreadsheet->Table1->actions().contains(gridspreadsheet->Export1));
     EXPECT_TRUE(Table().actions().contains(gridspreadsheet->Export1));
-    EXPECT_EQ(Table().contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The context menu is made from the table's actions, plus a station's own entries.
+    EXPECT_EQ(Table().contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 }  // namespace

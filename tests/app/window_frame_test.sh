@@ -17,10 +17,11 @@ xvfb_pid=
 wm_pid=
 app_pid=
 cleanup() {
+    # The program before its window manager, the window manager before Xvfb.
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    app_pid=
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
+    xs_cleanup
 }
 trap cleanup EXIT
 

@@ -16,12 +16,7 @@ work=$(mktemp -d)
 failure_png="$PWD/rover_real_input_failure.png"
 xvfb_pid=
 app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap xs_cleanup EXIT
 
 xs_start_xvfb
 

@@ -21,6 +21,14 @@ fail() {
     exit 1
 }
 
+# The usual end of a session, for `trap xs_cleanup EXIT`: the program and
+# Xvfb stopped, the scratch folder removed.
+xs_cleanup() {
+    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+
 # Starts Xvfb on a display it picks itself and waits until it takes clients.
 xs_start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &

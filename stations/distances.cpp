@@ -59,10 +59,12 @@ std::optional<DistanceTexts::Point> DistanceTexts::Decode(const QString& grid)
     return shown;
 }
 
-QString DistanceTexts::Text(const Point& from, const Point& to) const
+QString DistanceTexts::Text(const Point& from, const Point& to, double* distanceKm) const
 {
     const geo::Bearing result =
         geo::BearingDistance(from.latitude, from.longitude, to.latitude, to.longitude, earth_);
+    if (distanceKm)
+        *distanceKm = result.distanceKm;
     const QString distance =
         kilometres_ ? calculator::KilometresText(result.distanceKm) : calculator::MilesText(result.distanceKm);
     return distance + QStringLiteral("  ") + calculator::AzimuthText(result.azimuth);

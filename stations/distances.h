@@ -33,8 +33,9 @@ public:
     // that CheckGrid refuses.
     std::optional<Point> Decode(const QString& grid);
 
-    // "20.4 miles  314.8°" or "32.8 km.  314.8°". Raises the geodesic's errors.
-    QString Text(const Point& from, const Point& to) const;
+    // "20.4 miles  314.8°" or "32.8 km.  314.8°", and the distance in km
+    // through `distanceKm` when given. Raises the geodesic's errors.
+    QString Text(const Point& from, const Point& to, double* distanceKm = nullptr) const;
 
     bool Kilometres() const { return kilometres_; }
 

@@ -16,6 +16,7 @@
 #include "stations/exports.h"
 #include "stations/importlog.h"
 #include "stations/stationfile.h"
+#include "stations/summary.h"
 
 #include <QCollator>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <climits>
@@ -92,9 +94,12 @@ public:
 
     // The cell of one pair, given the grids' points (Decode): "0", "Invalid
     // grid" when either grid (the home grid included) is no locator, or the
-    // distance and azimuth.
-    QString Text(const QString& from, const std::optional<Point>& a, const QString& to, const std::optional<Point>& b)
+    // distance and azimuth (and the distance in km through `distanceKm`).
+    QString Text(const QString& from, const std::optional<Point>& a, const QString& to, const std::optional<Point>& b,
+                 std::optional<double>* distanceKm = nullptr)
     {
+        if (distanceKm)
+            distanceKm->reset();
         lastFrom_ = from;
         lastTo_ = to;
         any_ = true;
@@ -103,8 +108,9 @@ public:
         if (!a || !b)
             return stations::kInvalidGrid;
         QString text;
+        double km = 0;
         try {
-            text = texts_.Text(*a, *b);
+            text = texts_.Text(*a, *b, &km);
         } catch (const std::exception&) {
             Finish();
             ThroughMainWindow(from, to);
@@ -113,6 +119,8 @@ public:
         calculated_ = true;
         calcFrom_ = from;
         calcTo_ = to;
+        if (distanceKm)
+            *distanceKm = km;
         return text;
     }
 
@@ -158,12 +166,54 @@ private:
     Tgridspreadsheet* window_;
 };
 
+// A sort puts the same stations in another order: the summary stays true.
+class Tgridspreadsheet::SummaryKept {
+public:
+    explicit SummaryKept(Tgridspreadsheet* window)
+        : window_(window), valid_(window->StringGrid1->Revision() == window->summaryRevision_)
+    {
+        ++window_->keepSummary_;
+    }
+    ~SummaryKept()
+    {
+        --window_->keepSummary_;
+        if (valid_)
+            window_->summaryRevision_ = window_->StringGrid1->Revision();
+        window_->SummaryStillTrue();
+    }
+    SummaryKept(const SummaryKept&) = delete;
+    SummaryKept& operator=(const SummaryKept&) = delete;
+
+private:
+    Tgridspreadsheet* window_;
+    bool valid_;
+};
+
 Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     move(167, 363);
-    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    // The summary of the last Calculate, on a line of its own under the designed client area.
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
+    SummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SummaryLabel->setIndent(22);  // in line with the table
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(SummaryLabel, 1);
+    setFixedSize(kClientWidth,
+                 menuBar()->sizeHint().height() + kClientHeight + statusBar()->sizeHint().height());
+    // Any change of the table but a sort makes the summary stale.
+    QAbstractItemModel* model = StringGrid1->model();
+    const auto stale = [this] { SummaryStillTrue(); };
+    connect(model, &QAbstractItemModel::dataChanged, this, stale);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, stale);
+    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(model, &QAbstractItemModel::columnsInserted, this, stale);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, stale);
+    connect(model, &QAbstractItemModel::modelReset, this, stale);
+    connect(model, &QAbstractItemModel::layoutChanged, this, stale);
     StringGrid1->SetColWidths(3, 136);
     platform::SetUpperCase(Edit4);
 
@@ -413,8 +463,11 @@ void Tgridspreadsheet::Button6Click()
     StringGrid& table = *StringGrid1;
     const QString home = HomeGrid();
     const int rows = table.RowCount();
-    PairRun run(CheckBox1->isChecked());
+    const bool kilometres = CheckBox1->isChecked();
+    PairRun run(kilometres);
     const std::optional<PairRun::Point> homePoint = run.Decode(home);
+    SetSummary(QString());
+    stations::TableSummary summary;
     Progress progress(this, QStringLiteral("Calculating distances and azimuths..."), rows - 1);
     bool cancelled = false;
     {
@@ -423,26 +476,45 @@ void Tgridspreadsheet::Button6Click()
         for (int c = 0; c < headerColumns; ++c)
             table.SetCells(c, 0, c == 1 ? home : kHeader[c]);
 
+        const bool calls = table.ColCount() > 1;
         for (int r = 1; r < rows; ++r) {
             if (!progress.Step(r - 1)) {
                 cancelled = true;  // the rows done keep their new texts, the others their old ones
                 break;
             }
             const QString station = UpperAscii(table.Cells(0, r));
-            const QString text = run.Text(home, homePoint, station, run.Decode(station));
+            const std::optional<PairRun::Point> point = run.Decode(station);
+            std::optional<double> distanceKm;
+            const QString text = run.Text(home, homePoint, station, point, &distanceKm);
             if (table.ColCount() > 3)
                 table.SetCells(3, r, text);
+            summary.Add(station, point.has_value(), calls ? table.Cells(1, r) : QString(), distanceKm);
         }
     }
     run.Finish();
-    if (!cancelled)
-        stations::AutoSizeColumns(table, &progress);
+    if (cancelled)
+        return;  // a summary of part of the table would mislead
+    stations::AutoSizeColumns(table, &progress);
+    SetSummary(summary.Text(kilometres));
+}
+
+void Tgridspreadsheet::SetSummary(const QString& text)
+{
+    SummaryLabel->setText(text);
+    summaryRevision_ = StringGrid1->Revision();
+}
+
+void Tgridspreadsheet::SummaryStillTrue()
+{
+    if (keepSummary_ == 0 && StringGrid1->Revision() != summaryRevision_ && !SummaryLabel->text().isEmpty())
+        SummaryLabel->clear();
 }
 
 void Tgridspreadsheet::Button5Click()
 {
     platform::BusyCursor busy;
     BusyScope scope(this);
+    SetSummary(QString());
     StringGrid& table = *StringGrid1;
     const int rows = table.RowCount();
     const int cols = table.ColCount();
@@ -537,6 +609,7 @@ void Tgridspreadsheet::DeleteRow(StringGrid& table, int row, int count)
 
 void Tgridspreadsheet::Button7Click()
 {
+    SummaryKept kept(this);
     {
         platform::BusyCursor busy;
         BusyScope scope(this);
@@ -548,6 +621,7 @@ void Tgridspreadsheet::Button7Click()
 
 void Tgridspreadsheet::Button8Click()
 {
+    SummaryKept kept(this);
     {
         platform::BusyCursor busy;
         BusyScope scope(this);

@@ -77,9 +77,12 @@ public:
     // The collation of sorting and finding: the user's locale, case ignored.
     static QCollator StationCollator();
 
-    // The caption of the home-station window's grid display.
     // The home station's grid, or the log's own locator the user took for this table.
     QString HomeGrid() const;
+
+    // The line under the table: the summary of the last Calculate, empty
+    // once the table changed other than by a sort.
+    QLabel* SummaryLabel = nullptr;
 
 private:
     QString StationFileName() const;
@@ -90,6 +93,8 @@ private:
     void FillStatusLine(int row, bool zeroAsNotDeterminable = true);
     void ClearStatusLine();
     static void SetStatus(QLabel* label, const QString& text);
+    void SetSummary(const QString& text);
+    void SummaryStillTrue();  // clears the summary when the table changed since
 
     // The table as it was when the two-way matrix mode was entered.
     struct Kept {
@@ -104,6 +109,9 @@ private:
     QString importedHome_;
     int busy_ = 0;
     class BusyScope;  // counts busy_ up for its lifetime
+    quint64 summaryRevision_ = 0;
+    int keepSummary_ = 0;
+    class SummaryKept;  // a sort's lifetime, after which a true summary stays
 };
 
 extern Tgridspreadsheet* gridspreadsheet;

@@ -8,6 +8,7 @@
 #include "platform/progress.h"
 #include "stations/exports.h"
 #include "stations/gssheet.h"
+#include "stations/importlog.h"
 #include "stations/stationfile.h"
 #include "support/forms_fixture.h"
 
@@ -58,6 +59,7 @@ protected:
     {
         platform::Progress::SetTimings(500, 40);
         stations::SetExportChooser({});
+        stations::SetImportQuestions({});
         FormsTest::TearDown();
     }
 
@@ -105,6 +107,7 @@ TEST_F(LongOperations, CancelledCalculateKeepsTheRowsDone)
     for (int r = done; r < Table().RowCount(); ++r)
         ASSERT_EQ(Table().Cells(3, r), "old") << r;
     EXPECT_TRUE(Table().Cells(3, done - 1).endsWith("°"));
+    EXPECT_EQ(gridspreadsheet->SummaryLabel->text(), "");  // no summary of part of the table
     // The main window shows the last station calculated; widths are not fitted.
     EXPECT_EQ(Form1->Edit6->text(), Table().Cells(0, done - 1));
     EXPECT_EQ(Table().ColWidths(3), widthBefore);
@@ -141,6 +144,21 @@ TEST_F(LongOperations, CancelledLoadSortAndSavesChangeNothing)
         {"Find", [] {
              gridspreadsheet->Edit4->setText("NOBODY");
              gridspreadsheet->Button9->click();
+         }},
+        {"Import", [this] {
+             QByteArray adif = "contest log\n<EOH>\n";
+             for (int i = 0; i < 3000; ++i)
+                 adif += QStringLiteral("<CALL:6>W%1<GRIDSQUARE:6>FN20AA<BAND:2>2m<EOR>\n")
+                             .arg(10000 + i)
+                             .toLatin1();
+             WriteFile("big.adi", adif);
+             stations::SetImportQuestions({
+                 [this](QWidget*, const QString&) { return Path("big.adi"); },
+                 [](QWidget*) { return 1; },  // replace
+                 [](QWidget*, const QString&) { return true; },
+                 [](QWidget*, const QString& report) { ADD_FAILURE() << report.toStdString(); },
+             });
+             gridspreadsheet->Import1->trigger();
          }},
         {"Export", [this] {
              stations::SetExportChooser([this](QWidget*, const stations::ExportTarget&) {

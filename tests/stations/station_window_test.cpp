@@ -12,6 +12,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -135,7 +136,8 @@ TEST_F(StationWindow, StartLoadsTheStationFileAndShowsTheFirstStation)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->pos(), QPoint(167, 363));
     EXPECT_EQ(w->width(), 608);
-    EXPECT_EQ(w->height() - w->menuBar()->sizeHint().height(), 420);  // the client area under the menu
+    // The client area under the menu, then the summary line.
+    EXPECT_EQ(w->height() - w->menuBar()->sizeHint().height() - w->statusBar()->sizeHint().height(), 420);
     EXPECT_EQ(Table().ColCount(), 14);
     EXPECT_EQ(Table().RowCount(), 6);
     EXPECT_EQ(Table().FixedRows(), 1);
@@ -318,11 +320,57 @@ TEST_F(StationWindow, CalculateThroughTheMainWindow)
     for (const QString& text : Column(3))
         widest = std::max(widest, Table().fontMetrics().horizontalAdvance(text));
     EXPECT_EQ(Table().ColWidths(3), widest + 5);
+    // The summary under the table: the row with only a name is no station;
+    // EM13KF, EM13NA and EM13 are one 4-character grid.
+    const QString summary = gridspreadsheet->SummaryLabel->text();
+    EXPECT_TRUE(summary.startsWith("4 stations in 2 grids, total ")) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(" miles, longest 68.9 miles (K5XYZ)")) << summary.toStdString();
+    // The total sums the unrounded distances: within the cells' rounding of their sum.
+    const double total = summary.section(' ', 6, 6).toDouble();
+    EXPECT_NEAR(total, 20.4 + 68.9 + shortMiles.section(' ', 0, 0).toDouble(), 0.15);
 
     gridspreadsheet->CheckBox1->setChecked(true);
     gridspreadsheet->Button6->click();
     EXPECT_EQ(Table().Cells(3, 1), "32.8 km.  314.8°");
     EXPECT_EQ(Table().Cells(3, 2), "110.9 km.  360.0°");
+    EXPECT_TRUE(gridspreadsheet->SummaryLabel->text().endsWith(" km, longest 110.9 km (K5XYZ)"))
+        << gridspreadsheet->SummaryLabel->text().toStdString();
+    EXPECT_NEAR(gridspreadsheet->SummaryLabel->text().section(' ', 6, 6).toDouble(), total / 0.6214, 0.1);
+}
+
+TEST_F(StationWindow, TheSummaryStaysWhileItIsTrue)
+{
+    StartWith(kStations);
+    SetHomeGrid("EM13NA");
+    QLabel* summary = gridspreadsheet->SummaryLabel;
+    EXPECT_EQ(summary->text(), "");
+    EXPECT_TRUE(Shown(summary));
+    gridspreadsheet->Button6->click();
+    const QString calculated = summary->text();
+    ASSERT_TRUE(calculated.startsWith("4 stations")) << calculated.toStdString();
+
+    // Sorting moves the same stations: still true.
+    gridspreadsheet->Button8->click();
+    gridspreadsheet->Button7->click();
+    EXPECT_EQ(summary->text(), calculated);
+    // An edited cell, a new row, a load: no longer true.
+    Table().SetCells(1, 1, "W5NEW");
+    EXPECT_EQ(summary->text(), "");
+    gridspreadsheet->Button6->click();
+    EXPECT_FALSE(summary->text().isEmpty());
+    gridspreadsheet->Button11->click();
+    EXPECT_EQ(summary->text(), "");
+    gridspreadsheet->Button6->click();
+    gridspreadsheet->Button14->click();
+    EXPECT_EQ(summary->text(), "");
+    // A failing Calculate leaves none.
+    Table().SetCells(0, 1, "AI09AX");
+    gridspreadsheet->Button6->click();
+    EXPECT_FALSE(summary->text().isEmpty());
+    SetHomeGrid("JJ00AA");  // a hair from AI09AX's antipode
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(messages, QStringList({"Floating point division by zero"}));
+    EXPECT_EQ(summary->text(), "");
 }
 
 TEST_F(StationWindow, CalculateWithoutHomeGrid)
@@ -365,12 +413,15 @@ TEST_F(StationWindow, InvalidGridsAreMarkedAndTheCalculationGoesOn)
     gridspreadsheet->Button6->click();
     EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "20.4 miles  314.8°", "Invalid grid", "Invalid grid",
                                       "68.9 miles  360.0°", "0"}));
+    EXPECT_EQ(gridspreadsheet->SummaryLabel->text(),
+              "5 stations in 2 grids (2 invalid grids), total 89.3 miles, longest 68.9 miles (D)");
     // An unusable home grid: no station has a distance from it.
     SetHomeGrid("RS00");
     gridspreadsheet->Button6->click();
     EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "Invalid grid", "Invalid grid", "Invalid grid",
                                       "Invalid grid", "0"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(gridspreadsheet->SummaryLabel->text(), "5 stations in 2 grids (2 invalid grids), no distances");
 
     // The two-way matrix marks its cells the same way.
     gridspreadsheet->N2waymatrix1Click();
@@ -379,6 +430,7 @@ TEST_F(StationWindow, InvalidGridsAreMarkedAndTheCalculationGoesOn)
     EXPECT_EQ(Row(1).mid(0, 4), QStringList({"EM13KF", "0", "Invalid grid", "Invalid grid"}));
     EXPECT_EQ(Row(2).mid(0, 4), QStringList({"XYZ", "Invalid grid", "0", "Invalid grid"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(gridspreadsheet->SummaryLabel->text(), "");  // the summary is Calculate's alone
 }
 
 TEST_F(StationWindow, SortGridRemovesOnlyEmptyRows)

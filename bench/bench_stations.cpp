@@ -1,6 +1,7 @@
 // Timings of the station window's operations on a contester's file of
 // 100,000 stations x 14 columns, in the running program's windows (offscreen).
 #include "app/startup.h"
+#include "bench/adifgen.h"
 #include "bench/stationgen.h"
 #include "calculator/DConfig.h"
 #include "geo/geodesy.h"
@@ -8,6 +9,7 @@
 #include "platform/messages.h"
 #include "stations/exports.h"
 #include "stations/gssheet.h"
+#include "stations/importlog.h"
 #include "stations/stationfile.h"
 
 #include <QApplication>
@@ -258,6 +260,28 @@ void ExportXlsx(benchmark::State& state)
     state.counters["bytes"] = double(QFile(QStringLiteral("stations.xlsx")).size());
 }
 
+// "Import..." of a 100,000-contact ADIF log replacing the table: the file
+// read, parsed, folded into station rows and put into the grid.
+void ImportAdif(benchmark::State& state)
+{
+    const QString path = QStringLiteral("contacts.adi");
+    QFile file(path);
+    const std::string& text = bench::GeneratedAdif();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0) {
+        state.SkipWithError("cannot write contacts.adi");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Table().Assign(Original());
+        state.ResumeTiming();
+        stations::ImportLogFile(Table(), path, false);
+    }
+    state.counters["contacts"] = bench::kAdifContacts;
+    state.counters["rows"] = Table().RowCount() - 1;
+}
+
 }  // namespace
 
 // The reference runs first: the ratios of the others need it.
@@ -272,6 +296,7 @@ BENCHMARK(FindLastCallSign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportXls)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(ImportAdif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -11,20 +11,14 @@ program=${1:?usage: keyboard_copy_test.sh PROGRAM}
 source "$(dirname "$0")/../support/xsession.sh"
 xs_need Xvfb xdotool xclip
 
-work=$(mktemp -d)
-failure_png="$PWD/keyboard_copy_failure.png"
-xvfb_pid=
-app_pid=
+xs_prepare "$PWD/keyboard_copy_failure.png"
 trap xs_cleanup EXIT
 
 xs_start_xvfb
 
 # A home station, and no station file: a first start.
-mkdir -m 700 "$work/runtime" "$work/cwd"
-printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"
-(cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
-    "$program" >"$work/app.log" 2>&1) &
-app_pid=$!
+xs_home_station
+xs_start_program "$program"
 
 # Without a window manager the calculator stands at 115,32, its client area
 # from y = 50 under the menu bar; the converter at 147,160.

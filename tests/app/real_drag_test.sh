@@ -11,21 +11,15 @@ program=${1:?usage: real_drag_test.sh PROGRAM}
 source "$(dirname "$0")/../support/xsession.sh"
 xs_need Xvfb xdotool xclip
 
-work=$(mktemp -d)
-failure_png="$PWD/real_drag_failure.png"
-xvfb_pid=
-app_pid=
+xs_prepare "$PWD/real_drag_failure.png"
 trap xs_cleanup EXIT
 
 xs_start_xvfb
 
-mkdir -m 700 "$work/runtime" "$work/cwd"
-printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"
+xs_home_station
 # Without a station file the start-up would stop at its "File not found" box.
 printf '14\r\n15\r\n' >"$work/cwd/stations.txt"
-(cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
-    "$program" >"$work/app.log" 2>&1) &
-app_pid=$!
+xs_start_program "$program"
 
 # Polls until a visible window of that title exists (up to 10 s).
 wait_window() {

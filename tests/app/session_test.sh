@@ -21,11 +21,10 @@ nmea_log=${5:?}
 source "$(dirname "$0")/../support/xsession.sh"
 xs_need Xvfb xdotool xclip import pdftotext pdfinfo iconv cmp
 
-work=$(mktemp -d)
-failure_png="$artefacts/failure.png"
+xs_prepare "$artefacts/failure.png"
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
-xvfb_pid= app_pid= cups_pid= gps_pid=
+cups_pid= gps_pid=
 # gpsfake runs in a process group of its own with its gpsd; both end together.
 stop_gpsfake() {
     [ -n "$gps_pid" ] || return 0
@@ -80,12 +79,10 @@ xs_start_xvfb 5>&-
 # --- The files the session starts from --------------------------------------
 # Home station EM13NA; four stations, 4 columns by 5 rows, column by column,
 # one without a grid.
-mkdir -m 700 "$work/runtime" "$work/cwd"
-# The program's own settings live in the session's folder; the rotator is
-# Hamlib's dummy (model 1), connected at start.
+# The rotator is Hamlib's dummy (model 1), connected at start.
 mkdir -p "$work/config/bdyuq"
 printf '[rotator]\nmodel=1\nconnectAtStart=true\n' >"$work/config/bdyuq/bdyuq.conf"
-printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"
+xs_home_station
 printf '%s\r\n' 4 5 \
     GRID EM13KF '' em14na EM13NA \
     CALL K5KF AA0XX N5HOME W5AAA \

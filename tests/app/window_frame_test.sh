@@ -11,11 +11,8 @@ program=${1:?usage: window_frame_test.sh PROGRAM}
 source "$(dirname "$0")/../support/xsession.sh"
 xs_need Xvfb twm xdotool xwininfo
 
-work=$(mktemp -d)
-failure_png="$PWD/window_frame_failure.png"
-xvfb_pid=
+xs_prepare "$PWD/window_frame_failure.png"
 wm_pid=
-app_pid=
 cleanup() {
     # The program before its window manager, the window manager before Xvfb.
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
@@ -31,11 +28,8 @@ HOME="$work" twm >"$work/twm.log" 2>&1 &
 wm_pid=$!
 sleep 0.5
 
-mkdir -m 700 "$work/runtime" "$work/cwd"
 printf '14\r\n15\r\n' >"$work/cwd/stations.txt"
-(cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
-    "$program" >"$work/app.log" 2>&1) &
-app_pid=$!
+xs_start_program "$program"
 wait_window "YUQ Bearing/Distance"
 
 # Width of a window and its border, from xwininfo.

@@ -1,7 +1,7 @@
 # Shared by the shell tests that drive the real program under a private Xvfb
 # with xdotool and read texts back through the X clipboard (xclip). Source it,
-# set `work` (a scratch folder) and `failure_png` first; `app_pid` is the
-# running program, if any.
+# then call xs_prepare (or set `work`, a scratch folder, and `failure_png`
+# yourself); `app_pid` is the running program, if any.
 
 xs_need() {
     for tool in "$@"; do
@@ -27,6 +27,28 @@ xs_cleanup() {
     [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
+}
+
+# A scratch folder ($work) holding the program's working folder ($work/cwd),
+# runtime folder and settings folder ($work/config), so that nothing of the
+# user's desktop is read or written. $1: where fail() saves the screen.
+xs_prepare() {
+    work=$(mktemp -d)
+    failure_png=$1
+    xvfb_pid=
+    app_pid=
+    mkdir -m 700 "$work/runtime" "$work/cwd" "$work/config"
+}
+
+# A home station in EM13NA (33.01, -96.892) in the working folder's bd.cfg.
+xs_home_station() { printf 'W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n' >"$work/cwd/bd.cfg"; }
+
+# Starts the program ($@) in $work/cwd on the session's display; its output
+# goes to $work/app.log.
+xs_start_program() {
+    (cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+        LC_ALL=C.UTF-8 "$@" >>"$work/app.log" 2>&1) &
+    app_pid=$!
 }
 
 # Starts Xvfb on a display it picks itself and waits until it takes clients.

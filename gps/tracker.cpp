@@ -4,7 +4,7 @@
 #include "gps/gpsdclient.h"
 #include "platform/numtext.h"
 
-#include <QSettings>
+#include "platform/settings.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -19,7 +19,6 @@ constexpr double kKmhPerMetresPerSecond = 3.6;
 constexpr double kMilesPerKm = 0.6214;
 const QString kSeparator = QStringLiteral(" | ");
 
-QSettings Settings() { return QSettings(QStringLiteral("bdyuq"), QStringLiteral("bdyuq")); }
 
 // Adding 0.0 turns a rounded -0 into 0, which reads better in a box.
 double Micro(double degrees) { return std::round(degrees * 1e6) / 1e6 + 0.0; }
@@ -96,7 +95,7 @@ QString StatusLine(State state, const QString& where, const std::optional<Positi
 Address SavedAddress()
 {
     Address address;
-    QSettings settings = Settings();
+    QSettings settings = platform::ProgramSettings();
     const Address saved{settings.value(QStringLiteral("gps/host"), address.host).toString(),
                         settings.value(QStringLiteral("gps/port"), address.port).toInt()};
     try {
@@ -110,7 +109,7 @@ Address SavedAddress()
 void SaveAddress(const Address& address)
 {
     CheckAddress(address);
-    QSettings settings = Settings();
+    QSettings settings = platform::ProgramSettings();
     settings.setValue(QStringLiteral("gps/host"), address.host);
     settings.setValue(QStringLiteral("gps/port"), address.port);
 }

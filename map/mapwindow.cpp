@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QSettings>
+#include "platform/settings.h"
 
 #include <cmath>
 
@@ -77,7 +77,7 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     refresh_.setInterval(1000);
     connect(&refresh_, &QTimer::timeout, this, [this] { RefreshOverlays(); });
 
-    QSettings settings;
+    QSettings settings = platform::ProgramSettings();
     settings.beginGroup(kSettingsGroup);
     if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
         resize(1000, 800);
@@ -216,7 +216,7 @@ void MapWindow::changeEvent(QEvent* event)
 
 void MapWindow::SaveSettings() const
 {
-    QSettings settings;
+    QSettings settings = platform::ProgramSettings();
     settings.beginGroup(kSettingsGroup);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("metresPerPixel"), Canvas->View().metresPerPixel);

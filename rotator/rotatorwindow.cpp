@@ -1,9 +1,9 @@
 #include "rotator/rotatorwindow.h"
 
 #include "platform/numtext.h"
+#include "platform/settings.h"
 
 #include <QCloseEvent>
-#include <QSettings>
 #include <QThread>
 
 #include <algorithm>
@@ -14,12 +14,6 @@ namespace {
 
 const QString kDefaultNetworkPort = QStringLiteral("localhost:4533");
 const int kSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
-// The program's own settings file; "bd.cfg" stays as it is.
-std::unique_ptr<QSettings> OpenSettings()
-{
-    return std::make_unique<QSettings>(QStringLiteral("bdyuq"), QStringLiteral("bdyuq"));
-}
 
 QString Degrees(double value) { return platform::FloatToFixed(value, 1) + QStringLiteral("°"); }
 
@@ -92,20 +86,20 @@ void RotatorWindow::SetPollInterval(int milliseconds)
 
 void RotatorWindow::LoadSettings()
 {
-    const auto settings = OpenSettings();
-    settings->beginGroup(QStringLiteral("rotator"));
-    wantedModel_ = settings->value(QStringLiteral("model"), kNetworkModel).toInt();
-    PortEdit->setText(settings->value(QStringLiteral("port"), kDefaultNetworkPort).toString());
-    wantedSpeed_ = settings->value(QStringLiteral("speed"), 0).toInt();
+    QSettings settings = platform::ProgramSettings();
+    settings.beginGroup(QStringLiteral("rotator"));
+    wantedModel_ = settings.value(QStringLiteral("model"), kNetworkModel).toInt();
+    PortEdit->setText(settings.value(QStringLiteral("port"), kDefaultNetworkPort).toString());
+    wantedSpeed_ = settings.value(QStringLiteral("speed"), 0).toInt();
     {
         const QSignalBlocker quiet(OffsetSpin);
-        OffsetSpin->setValue(settings->value(QStringLiteral("offset"), 0.0).toDouble());
+        OffsetSpin->setValue(settings.value(QStringLiteral("offset"), 0.0).toDouble());
     }
     {
         const QSignalBlocker quiet(ConnectAtStartBox);
-        ConnectAtStartBox->setChecked(settings->value(QStringLiteral("connectAtStart"), false).toBool());
+        ConnectAtStartBox->setChecked(settings.value(QStringLiteral("connectAtStart"), false).toBool());
     }
-    const QByteArray geometry = settings->value(QStringLiteral("geometry")).toByteArray();
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         move(420, 32);  // beside the calculator
     // Until Hamlib's list arrives the combo holds the stored model alone.
@@ -119,19 +113,19 @@ void RotatorWindow::LoadSettings()
 void RotatorWindow::SaveSetup() const
 {
     const Setup setup = CurrentSetup();
-    const auto settings = OpenSettings();
-    settings->beginGroup(QStringLiteral("rotator"));
-    settings->setValue(QStringLiteral("model"), setup.model);
-    settings->setValue(QStringLiteral("port"), setup.port);
-    settings->setValue(QStringLiteral("speed"), setup.speed);
-    settings->setValue(QStringLiteral("offset"), OffsetSpin->value());
-    settings->setValue(QStringLiteral("connectAtStart"), ConnectAtStartBox->isChecked());
+    QSettings settings = platform::ProgramSettings();
+    settings.beginGroup(QStringLiteral("rotator"));
+    settings.setValue(QStringLiteral("model"), setup.model);
+    settings.setValue(QStringLiteral("port"), setup.port);
+    settings.setValue(QStringLiteral("speed"), setup.speed);
+    settings.setValue(QStringLiteral("offset"), OffsetSpin->value());
+    settings.setValue(QStringLiteral("connectAtStart"), ConnectAtStartBox->isChecked());
 }
 
 void RotatorWindow::SaveGeometry() const
 {
-    const auto settings = OpenSettings();
-    settings->setValue(QStringLiteral("rotator/geometry"), saveGeometry());
+    QSettings settings = platform::ProgramSettings();
+    settings.setValue(QStringLiteral("rotator/geometry"), saveGeometry());
 }
 
 void RotatorWindow::hideEvent(QHideEvent* event)

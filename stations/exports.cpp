@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSettings>
+#include "platform/settings.h"
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -50,7 +50,6 @@ ExportChooser& Chooser()
     return chooser;
 }
 
-QSettings Settings() { return QSettings(QStringLiteral("bdyuq"), QStringLiteral("bdyuq")); }
 
 // The desktop's save dialog with the formats above. A name ending in one of
 // their extensions takes that format; any other name gets the chosen one's.
@@ -214,7 +213,7 @@ void WriteExport(const platform::StringGrid& table, const ExportTarget& target, 
 
 void ExportTable(QWidget* parent, const platform::StringGrid& table)
 {
-    QSettings settings = Settings();
+    QSettings settings = platform::ProgramSettings();
     ExportTarget proposed;
     const QString key = settings.value(QStringLiteral("export/format")).toString();
     for (const Format& f : kFormats)

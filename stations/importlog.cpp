@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
+#include "platform/settings.h"
 
 #include <stdexcept>
 
@@ -23,7 +23,6 @@ ImportQuestions& Questions()
     return questions;
 }
 
-QSettings Settings() { return QSettings(QStringLiteral("bdyuq"), QStringLiteral("bdyuq")); }
 
 QString AskFile(QWidget* parent, const QString& folder)
 {
@@ -97,7 +96,7 @@ QString SkippedReport(const logs::LogImport& log)
 QString ImportIntoTable(QWidget* parent, platform::StringGrid& table)
 {
     const ImportQuestions& q = Questions();
-    QSettings settings = Settings();
+    QSettings settings = platform::ProgramSettings();
     QString folder = settings.value(QStringLiteral("import/folder")).toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::currentPath();

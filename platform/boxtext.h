@@ -1,0 +1,17 @@
+#pragma once
+// Boxes the program fills are often narrower than their value ("-72.6851" in a
+// 49-pixel box). Show the start of the text, where the sign is, and keep the
+// whole value in the tooltip.
+#include <QString>
+
+class QLineEdit;
+
+namespace platform {
+
+// Puts text into the box with the caret at the start and the whole text as tooltip.
+void ShowBoxText(QLineEdit* box, const QString& text);
+
+// Keeps the box's tooltip equal to its whole text, whoever changes it.
+void TooltipFollowsText(QLineEdit* box);
+
+}  // namespace platform

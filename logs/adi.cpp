@@ -9,11 +9,11 @@ namespace logs {
 
 using namespace detail;
 
-LogImport ParseAdi(std::string_view bytes)
+LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
 {
     const Decoder decode(bytes);
     Rows rows;
-    LineCounter lines(bytes);
+    LineCounter lines(bytes, step);
     Fields fields;
     bool inRecord = false;
     std::size_t pos = 0;
@@ -42,7 +42,8 @@ LogImport ParseAdi(std::string_view bytes)
                     throw LogError(line, "<EOR> in the header");
                 const std::string band = BandFromFields(fields.band, fields.freq, line, fields.call, rows);
                 const int at = fields.line ? fields.line : line;
-                rows.Add(decode(fields.call, at), fields.grid, decode(fields.name, at), band, at);
+                rows.Add(decode(fields.call, at), fields.grid, decode(fields.name, at), band, at,
+                         decode(fields.comment, at), decode(fields.otherText, at));
                 fields.Clear();
                 inRecord = false;
             } else {
@@ -72,6 +73,8 @@ LogImport ParseAdi(std::string_view bytes)
         else if (name == "NAME") fields.name = std::string(value);
         else if (name == "BAND") fields.band = std::string(value);
         else if (name == "FREQ") fields.freq = std::string(value);
+        else if (name == "COMMENT") fields.comment = std::string(value);
+        else if (name == "APP_BDYUQ_OTHER1") fields.otherText = std::string(value);
         else if (name == "MY_GRIDSQUARE") rows.SetOwnLocator(value);
         else if (name == "QSO_DATE") CheckDate(value, "99999999", line);
     }

@@ -66,6 +66,8 @@ std::string AdiText(const std::vector<StationRow>& rows)
             AppendField(out, "GRIDSQUARE", row.grid);
             AppendField(out, "NAME", Utf8ToCp1252(row.name));
             AppendField(out, "BAND", band);
+            AppendField(out, "COMMENT", Utf8ToCp1252(row.comment));
+            AppendField(out, "APP_BDYUQ_OTHER1", Utf8ToCp1252(row.otherText));
             out += "<EOR>\n";
         }
     }

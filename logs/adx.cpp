@@ -8,10 +8,10 @@ namespace logs {
 
 using namespace detail;
 
-LogImport ParseAdx(std::string_view bytes)
+LogImport ParseAdx(std::string_view bytes, const ParseStep& step)
 {
     Rows rows;
-    LineCounter lines(bytes);
+    LineCounter lines(bytes, step);
     std::vector<std::string> open;  // element names from the root down
     Fields fields;
     std::string text;
@@ -104,17 +104,20 @@ LogImport ParseAdx(std::string_view bytes)
         }
         if (closing || empty) {
             if (open.size() == 4) {
-                CheckUtf8ForStationFile(text, tagLine);
+                // .adx is UTF-8; only what reaches the table has to be.
+                if (name == "CALL" || name == "GRIDSQUARE" || name == "NAME" || name == "COMMENT")
+                    CheckUtf8(text, tagLine);
                 if (name == "CALL") fields.call = text;
                 else if (name == "GRIDSQUARE") fields.grid = text;
                 else if (name == "NAME") fields.name = text;
                 else if (name == "BAND") fields.band = text;
                 else if (name == "FREQ") fields.freq = text;
+                else if (name == "COMMENT") fields.comment = text;
                 else if (name == "MY_GRIDSQUARE") rows.SetOwnLocator(text);
                 else if (name == "QSO_DATE") CheckDate(text, "99999999", tagLine);
             } else if (open.size() == 3 && name == "RECORD") {
                 const std::string band = BandFromFields(fields.band, fields.freq, fields.line, fields.call, rows);
-                rows.Add(fields.call, fields.grid, fields.name, band, fields.line);
+                rows.Add(fields.call, fields.grid, fields.name, band, fields.line, fields.comment);
             }
             open.pop_back();
             text.clear();

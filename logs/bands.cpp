@@ -38,4 +38,38 @@ std::string BandOfMHz(double mhz)
             return b.name;
     return {};
 }
+std::string BandOfHeader(std::string_view header)
+{
+    std::string text = detail::Lower(detail::Trim(header));
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '.'))
+        return {};
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    const std::string figure = text.substr(0, std::size_t(end - text.c_str()));
+    std::string unit(detail::Trim(std::string_view(end)));
+    if (number <= 0)
+        return {};
+    if (unit == "mhz" || unit == "ghz") {
+        const double mhz = unit == "ghz" ? number * 1000.0 : number;
+        std::string band = BandOfMHz(mhz);
+        if (band.empty()) {
+            // Headers round: "220 Mhz" is 1.25 m, "1.2 GHz" 23 cm, "2.4 GHz" 13 cm.
+            static const std::pair<double, const char*> kRounded[] = {
+                {220, "1.25m"}, {1200, "23cm"}, {2400, "13cm"}, {3400, "9cm"},
+                {5700, "6cm"},  {76000, "4mm"}, {122000, "2.5mm"}};
+            for (const auto& [at, name] : kRounded)
+                if (mhz == at)
+                    band = name;
+        }
+        return band;
+    }
+    if (unit == "mtrs" || unit == "mtr" || unit == "m" || unit == "meters" || unit == "metres")
+        unit = "m";
+    else if (unit != "cm" && unit != "mm")
+        return {};
+    const std::string band = figure + unit;
+    return IsAdifBand(band) ? band : std::string();
+}
+
 }  // namespace logs

@@ -78,16 +78,16 @@ bool KnownCabrilloTag(const std::string& tag)
 
 }  // namespace
 
-LogImport ParseCabrillo(std::string_view bytes)
+LogImport ParseCabrillo(std::string_view bytes, const ParseStep& step)
 {
     Rows rows;
     enum { kStart, kBody, kEnded } state = kStart;
     int lastLine = 1;
     const Decoder decode(bytes);
-    ForEachLine(bytes, [&](std::string_view raw, int line) {
+    ForEachLine(bytes, step, [&](std::string_view raw, int line) {
         lastLine = line;
-        const std::string decoded = decode(raw, line);
-        const std::string_view text = decoded;
+        // The structure is ASCII; only the call signs are decoded.
+        const std::string_view text = raw;
         if (Trim(text).empty())
             return true;
         const std::size_t colon = text.find(':');
@@ -144,7 +144,7 @@ LogImport ParseCabrillo(std::string_view bytes)
                 }
             if (grid.empty() && theirs + 1 < 4 + rest)
                 grid = parts[4 + rest - 1];
-            rows.Add(call, grid, {}, band, line);
+            rows.Add(decode(call, line), grid, {}, band, line);
         }
         return true;
     });

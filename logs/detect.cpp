@@ -8,13 +8,13 @@ namespace logs {
 
 using namespace detail;
 
-LogImport ParseLog(std::string_view bytes, LogFormat format)
+LogImport ParseLog(std::string_view bytes, LogFormat format, const ParseStep& step)
 {
     switch (format) {
-    case LogFormat::Adi: return ParseAdi(bytes);
-    case LogFormat::Adx: return ParseAdx(bytes);
-    case LogFormat::Cabrillo: return ParseCabrillo(bytes);
-    case LogFormat::Edi: return ParseEdi(bytes);
+    case LogFormat::Adi: return ParseAdi(bytes, step);
+    case LogFormat::Adx: return ParseAdx(bytes, step);
+    case LogFormat::Cabrillo: return ParseCabrillo(bytes, step);
+    case LogFormat::Edi: return ParseEdi(bytes, step);
     }
     return {};
 }

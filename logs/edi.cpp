@@ -41,7 +41,7 @@ std::string EdiBand(std::string_view value, int line)
 
 }  // namespace
 
-LogImport ParseEdi(std::string_view bytes)
+LogImport ParseEdi(std::string_view bytes, const ParseStep& step)
 {
     Rows rows;
     enum { kFirst, kHeader, kRemarks, kRecords, kEnd } state = kFirst;
@@ -50,10 +50,11 @@ LogImport ParseEdi(std::string_view bytes)
     long found = 0;
     int lastLine = 1;
     const Decoder decode(bytes);
-    ForEachLine(bytes, [&](std::string_view raw, int line) {
+    ForEachLine(bytes, step, [&](std::string_view raw, int line) {
         lastLine = line;
-        const std::string decoded = decode(raw, line);
-        const std::string_view trimmed = Trim(decoded);
+        // The structure is ASCII; only the call signs are decoded, so that
+        // no header text can make the file refused.
+        const std::string_view trimmed = Trim(raw);
         if (state == kFirst) {
             if (!StartsNoCase(trimmed, "[REG1TEST"))
                 throw LogError(line, "not an EDI log (no [REG1TEST;1])");
@@ -116,7 +117,7 @@ LogImport ParseEdi(std::string_view bytes)
             rows.Skip(std::string(Trim(parts[2])), line, "duplicate contact, not counted");
             return true;
         }
-        rows.Add(parts[2], parts[9], {}, band, line);
+        rows.Add(decode(parts[2], line), parts[9], {}, band, line);
         return true;
     });
     if (state == kFirst)

@@ -4,6 +4,7 @@
 // Plain C++: every file is read whole; a malformed one is refused as a whole
 // with a LogError naming its line. Texts come out as UTF-8.
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,17 +21,27 @@ struct StationRow {
     std::string name;
     std::array<bool, kBandColumns - 1> marks{};  // 6 m, 2 m, 1.25 m, 3 cm
     std::vector<std::string> otherBands;         // ADIF band names, e.g. "70cm"
+    std::string comment;    // ADIF COMMENT: the text of the table's note columns
+    std::string otherText;  // words of "Other1" that name no band (this program's own ADIF field)
+    int contacts = 0;       // contacts of the log gathered into this row
     bool operator==(const StationRow& o) const
     {
-        return grid == o.grid && call == o.call && name == o.name && marks == o.marks && otherBands == o.otherBands;
+        return grid == o.grid && call == o.call && name == o.name && marks == o.marks && otherBands == o.otherBands &&
+               comment == o.comment && otherText == o.otherText;
     }
 };
 
-// A contact that gave no row, or a row without its band.
+// What became of a contact that gave no row, a row without its band, or a
+// name the station file could not hold as it stood.
+enum class SkipKind { NoCall, NoGrid, BadGrid, NotCounted, NoBand, NameChanged };
+
+// A contact that gave no row, or a row without its band, or a changed name.
 struct Skipped {
     std::string call;
     int line;
     std::string why;
+    SkipKind kind = SkipKind::NotCounted;
+    bool RowAdded() const { return kind == SkipKind::NoBand || kind == SkipKind::NameChanged; }
 };
 
 struct LogImport {
@@ -50,11 +61,16 @@ private:
 
 enum class LogFormat { Adi, Adx, Cabrillo, Edi };
 
-LogImport ParseAdi(std::string_view bytes);
-LogImport ParseAdx(std::string_view bytes);
-LogImport ParseCabrillo(std::string_view bytes);
-LogImport ParseEdi(std::string_view bytes);
-LogImport ParseLog(std::string_view bytes, LogFormat format);
+// Told now and then how many bytes of the file a reader has read, so that a
+// long read can show progress; it may throw to stop the read, which then
+// leaves nothing behind.
+using ParseStep = std::function<void(std::size_t done)>;
+
+LogImport ParseAdi(std::string_view bytes, const ParseStep& step = {});
+LogImport ParseAdx(std::string_view bytes, const ParseStep& step = {});
+LogImport ParseCabrillo(std::string_view bytes, const ParseStep& step = {});
+LogImport ParseEdi(std::string_view bytes, const ParseStep& step = {});
+LogImport ParseLog(std::string_view bytes, LogFormat format, const ParseStep& step = {});
 // The format of a file by its contents, its name's ending deciding between
 // look-alikes; throws LogError(1, ...) when it is none of them.
 LogFormat DetectFormat(std::string_view bytes, std::string_view fileName);
@@ -63,12 +79,16 @@ LogFormat DetectFormat(std::string_view bytes, std::string_view fileName);
 std::string BandOfMHz(double mhz);
 // Whether `name` is an ADIF band name (lower case, such as "70cm").
 bool IsAdifBand(std::string_view name);
+// The ADIF band a column header names by a frequency or a wavelength:
+// "432 Mhz", "10 Ghz", "1,3 GHz", "6 Mtrs", "70 cm", "23cm"; "" for any other text.
+std::string BandOfHeader(std::string_view header);
 // The ADIF bands of the band columns before "Other1".
 inline constexpr const char* kColumnBands[kOther] = {"6m", "2m", "1.25m", "3cm"};
 
-// One ADIF record per band of each row (CALL, GRIDSQUARE, NAME, BAND), a row
-// without bands as one record without BAND. Texts are written as Windows-1252,
-// so the file reads back through ParseAdi.
+// One ADIF record per band of each row (CALL, GRIDSQUARE, NAME, BAND, COMMENT
+// and this program's APP_BDYUQ_OTHER1), a row without bands as one record
+// without BAND. Texts are written as Windows-1252, so the file reads back
+// through ParseAdi.
 std::string AdiText(const std::vector<StationRow>& rows);
 
 }  // namespace logs

@@ -26,11 +26,66 @@ void AppendUtf8(std::string& out, unsigned code)
     } else if (code < 0x800) {
         out += char(0xC0 | (code >> 6));
         out += char(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += char(0xE0 | (code >> 12));
         out += char(0x80 | ((code >> 6) & 0x3F));
         out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
     }
+}
+
+bool NextCodePoint(std::string_view text, std::size_t& i, unsigned& code)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    unsigned least = 0;
+    if (c < 0x80) {
+        code = c;
+        ++i;
+        return true;
+    }
+    if (c >= 0xC2 && c <= 0xDF) { code = c & 0x1F; extra = 1; least = 0x80; }
+    else if ((c & 0xF0) == 0xE0) { code = c & 0x0F; extra = 2; least = 0x800; }
+    else if (c >= 0xF0 && c <= 0xF4) { code = c & 0x07; extra = 3; least = 0x10000; }
+    else return false;
+    if (i + std::size_t(extra) >= text.size())
+        return false;
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char d = static_cast<unsigned char>(text[i + std::size_t(k)]);
+        if ((d & 0xC0) != 0x80)
+            return false;
+        code = (code << 6) | (d & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return false;
+    i += std::size_t(extra) + 1;
+    return true;
+}
+
+bool ValidUtf8(std::string_view text)
+{
+    unsigned code = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        // Runs of ASCII, the bulk of any log, at a byte a step.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (!NextCodePoint(text, i, code))
+            return false;
+    }
+    return true;
+}
+
+void CheckUtf8(std::string_view text, int line)
+{
+    if (!ValidUtf8(text))
+        throw LogError(line, "text that is not UTF-8");
 }
 
 std::string Cp1252ToUtf8(std::string_view text, int line)
@@ -50,35 +105,6 @@ std::string Cp1252ToUtf8(std::string_view text, int line)
         }
     }
     return out;
-}
-
-void CheckUtf8ForStationFile(std::string_view text, int line)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        unsigned code = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) { code = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { code = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { code = c & 0x07; extra = 3; }
-        else throw LogError(line, "text that is not UTF-8");
-        if (i + std::size_t(extra) >= text.size())
-            throw LogError(line, "text that is not UTF-8");
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80)
-                throw LogError(line, "text that is not UTF-8");
-            code = (code << 6) | (d & 0x3F);
-        }
-        i += std::size_t(extra) + 1;
-        const bool inCp1252 = (code >= 0xA0 && code <= 0xFF) || std::find(std::begin(kCp1252High), std::end(kCp1252High), char16_t(code)) != std::end(kCp1252High);
-        if (!inCp1252 || code == 0)
-            throw LogError(line, "a character the station file cannot hold (Windows-1252)");
-    }
 }
 
 std::string Upper(std::string_view text)
@@ -169,37 +195,58 @@ bool UsableGrid(std::string_view text, std::string& grid)
     return true;
 }
 
-void Rows::Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line)
+void Rows::Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line,
+               std::string comment, std::string otherText)
 {
     const std::string upperCall = Upper(Trim(call));
     std::string grid;
     const std::string_view gridTrimmed = Trim(gridText);
     if (upperCall.empty()) {
-        result_.skipped.push_back({"", line, "no call sign"});
+        result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
         return;
     }
     if (gridTrimmed.empty()) {
-        result_.skipped.push_back({upperCall, line, "no grid"});
+        result_.skipped.push_back({upperCall, line, "no grid", SkipKind::NoGrid});
         return;
     }
     if (!UsableGrid(gridTrimmed, grid)) {
-        result_.skipped.push_back({upperCall, line, "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator"});
+        result_.skipped.push_back(
+            {upperCall, line, "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator", SkipKind::BadGrid});
         return;
     }
-    // The station table holds single lines.
-    if (upperCall.find_first_of("\r\n") != std::string::npos || name.find_first_of("\r\n") != std::string::npos)
-        throw LogError(line, "a line break inside a call sign or name");
-    const std::string key = upperCall + ' ' + grid;
+    // What reaches the table: single lines of characters the station file holds.
+    bool changed = false;
+    const std::string callText = StationText(upperCall, line, changed);
+    const std::string nameText = StationText(Trim(name), line, changed);
+    const bool nameChanged = changed;
+    const std::string commentText = StationText(Trim(comment), line, changed);
+    const std::string otherWords = StationText(Trim(otherText), line, changed);
+    const std::string key = callText + ' ' + grid;
     auto [it, added] = index_.emplace(key, result_.rows.size());
     if (added) {
         StationRow row;
         row.grid = grid;
-        row.call = upperCall;
+        row.call = callText;
         result_.rows.push_back(std::move(row));
     }
     StationRow& row = result_.rows[it->second];
-    if (row.name.empty())
-        row.name = std::string(Trim(name));
+    ++row.contacts;
+    bool stored = added;
+    if (row.name.empty() && !nameText.empty()) {
+        row.name = nameText;
+        stored = true;
+    }
+    if (row.comment.empty() && !commentText.empty()) {
+        row.comment = commentText;
+        stored = true;
+    }
+    if (row.otherText.empty())
+        row.otherText = otherWords;
+    if (changed && stored)
+        result_.skipped.push_back({callText, line,
+                                   nameChanged ? "name \"" + std::string(Trim(name)) + "\" imported as \"" + nameText + "\""
+                                               : "characters the station file cannot hold replaced",
+                                   SkipKind::NameChanged});
     if (band.empty())
         return;
     for (int b = 0; b < kOther; ++b)
@@ -236,7 +283,8 @@ std::string BandFromFields(std::string band, std::string_view freq, int line, st
         throw LogError(line, "bad frequency \"" + text.substr(0, 20) + "\"");
     band = BandOfMHz(mhz);
     if (band.empty())
-        rows.Skip(std::string(call), line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band");
+        rows.Skip(std::string(call), line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band",
+                  SkipKind::NoBand);
     return band;
 }
 

@@ -4,6 +4,7 @@
 // Internal to logs/; the one interface is logs/logimport.h.
 #include "logs/logimport.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,12 +15,17 @@ namespace logs::detail {
 extern const char16_t kCp1252High[32];
 
 void AppendUtf8(std::string& out, unsigned code);
+// The code point at `i`, `i` moved past it; false for bytes that are no
+// UTF-8 (overlong forms and surrogates included).
+bool NextCodePoint(std::string_view text, std::size_t& i, unsigned& code);
+bool ValidUtf8(std::string_view text);
+// Throws LogError(line, "text that is not UTF-8") unless the text is UTF-8.
+void CheckUtf8(std::string_view text, int line);
 std::string Cp1252ToUtf8(std::string_view text, int line);
-// Checks UTF-8 text that the station file (Windows-1252) must hold.
-void CheckUtf8ForStationFile(std::string_view text, int line);
 
-// A text file's characters: UTF-8 when it starts with the UTF-8 mark,
-// Windows-1252 otherwise.
+// A text file's characters: UTF-8 when the file is UTF-8 throughout (with or
+// without the UTF-8 mark), Windows-1252 otherwise. Only the fields that reach
+// the table are decoded, so nothing else in a file can make it refused.
 class Decoder {
 public:
     explicit Decoder(std::string_view& bytes)
@@ -27,19 +33,28 @@ public:
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             bytes.remove_prefix(3);
             utf8_ = true;
+        } else {
+            utf8_ = ValidUtf8(bytes);
         }
     }
     std::string operator()(std::string_view text, int line) const
     {
         if (!utf8_)
             return Cp1252ToUtf8(text, line);
-        CheckUtf8ForStationFile(text, line);
+        CheckUtf8(text, line);
         return std::string(text);
     }
 
 private:
     bool utf8_ = false;
 };
+
+// UTF-8 text as the station file (Windows-1252) can hold it: characters it
+// lacks become their closest Latin letters (Cyrillic transliterated, accents
+// dropped only where Windows-1252 has no such letter), "?" when there is none;
+// `changed` is set when any was replaced. Control characters other than tab
+// refuse the file at `line`.
+std::string StationText(std::string_view utf8, int line, bool& changed);
 
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
@@ -58,8 +73,12 @@ bool UsableGrid(std::string_view text, std::string& grid);
 // Contacts gathered into rows: one row per call and grid, the bands marked.
 class Rows {
 public:
-    void Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line);
-    void Skip(std::string call, int line, std::string why) { result_.skipped.push_back({Upper(call), line, std::move(why)}); }
+    void Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line,
+             std::string comment = {}, std::string otherText = {});
+    void Skip(std::string call, int line, std::string why, SkipKind kind = SkipKind::NotCounted)
+    {
+        result_.skipped.push_back({Upper(call), line, std::move(why), kind});
+    }
     void SetOwnLocator(std::string_view text);
     LogImport Take() { return std::move(result_); }
 
@@ -72,13 +91,33 @@ private:
 // Records a row-without-band note when a frequency lies outside every band.
 std::string BandFromFields(std::string band, std::string_view freq, int line, std::string_view call, Rows& rows);
 
-// Line numbers of positions met in increasing order, in linear time.
+// Tells a ParseStep how far the read has come, every few KiB (often enough
+// for a progress bar that looks at every 32nd step, cheap beside the parse).
+class StepEvery {
+public:
+    explicit StepEvery(const ParseStep& step) : step_(step) {}
+    void At(std::size_t pos)
+    {
+        if (step_ && pos >= next_) {
+            next_ = pos + 4096;
+            step_(pos);
+        }
+    }
+
+private:
+    const ParseStep& step_;
+    std::size_t next_ = 0;
+};
+
+// Line numbers of positions met in increasing order, in linear time; tells
+// the step how far the read has come.
 class LineCounter {
 public:
-    explicit LineCounter(std::string_view text) : text_(text) {}
+    LineCounter(std::string_view text, const ParseStep& step) : text_(text), step_(step) {}
     int At(std::size_t pos)
     {
         pos = std::min(pos, text_.size());
+        step_.At(pos);
         for (; done_ < pos; ++done_)
             if (text_[done_] == '\n')
                 ++line_;
@@ -87,13 +126,14 @@ public:
 
 private:
     std::string_view text_;
+    StepEvery step_;
     std::size_t done_ = 0;
     int line_ = 1;
 };
 
 // The fields of one contact, whichever format named them.
 struct Fields {
-    std::string call, grid, name, band, freq;
+    std::string call, grid, name, band, freq, comment, otherText;
     int line = 0;
     void Clear() { *this = Fields{}; }
 };
@@ -101,11 +141,13 @@ struct Fields {
 // Calls each line of the file with its number, without its line end, until
 // `f` answers false.
 template <typename F>
-void ForEachLine(std::string_view bytes, F&& f)
+void ForEachLine(std::string_view bytes, const ParseStep& step, F&& f)
 {
+    StepEvery steps(step);
     int line = 1;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        steps.At(pos);
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string_view::npos)
             end = bytes.size();

@@ -161,7 +161,12 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
         {LogFormat::Adi, "header without end <ADIF_VER:5>3.1.0\n", "Line 2: the header has no <EOH>"},
         {LogFormat::Adi, "<CALL:4>W1AW <NAME:1>\x81 <EOR>", "Line 1: a byte that is no Windows-1252 character"},
         {LogFormat::Adx, "<ADX><RECORDS>\n<RECORD><CALL>W1AW</CALL>\n", "Line 3: the file ends inside <RECORD> (cut short)"},
-        {LogFormat::Adx, "<ADX><RECORDS><RECORD>\n<NAME>\xE2\x82\xAC \xE2\x84\x96</NAME></RECORD></RECORDS></ADX>", "Line 2: a character the station file cannot hold (Windows-1252)"},
+        {LogFormat::Adx, "<ADX><RECORDS>\n<RECORD><CALL>W1AW</CALL><GRIDSQUARE>FN31</GRIDSQUARE><NAME>a&#1;b</NAME></RECORD></RECORDS></ADX>", "Line 2: a control character inside a call sign, name or comment"},
+        {LogFormat::Adx, "<ADX><RECORDS><RECORD><CALL>W1AW</CALL><GRIDSQUARE>FN31</GRIDSQUARE>\n<NAME>J\xFCrgen</NAME></RECORD></RECORDS></ADX>", "Line 2: text that is not UTF-8"},
+        {LogFormat::Adi, "<CALL:4>W1AW <GRIDSQUARE:4>FN31\n<NAME:3>a\x01b <EOR>", "Line 1: a control character inside a call sign, name or comment"},
+        {LogFormat::Adi, "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <COMMENT:4>a\r\nb <EOR>", "Line 1: a control character inside a call sign, name or comment"},
+        {LogFormat::Cabrillo, "START-OF-LOG: 3.0\nQSO: 50 PH 2024-06-08 1800 W1AW FN31 K1\x02" "C FN42\nEND-OF-LOG:\n", "Line 2: a control character inside a call sign, name or comment"},
+        {LogFormat::Edi, "[REG1TEST;1]\nPBand=144 MHz\n[QSORecords;1]\n240601;1400;OK1\x7F\x1BZ;1;59;001;59;001;;JO70FD;300;;N;N;\n", "Line 4: a control character inside a call sign, name or comment"},
         {LogFormat::Adx, "<ADX><RECORDS><RECORD><CALL>W1AW</NAME></RECORD></RECORDS></ADX>", "Line 1: </NAME> closes no open element"},
         {LogFormat::Adx, "<ADX><RECORDS></></RECORDS></ADX>", "Line 1: a malformed tag"},
         {LogFormat::Cabrillo, "START-OF-LOG: 3.0\nQSO: 50 PH 2024-06-08 1800 W1AW FN31 K1ABC FN42\n", "Line 2: no END-OF-LOG: (the file is cut short)"},
@@ -181,6 +186,72 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+// A file that is UTF-8 throughout is read as UTF-8, with or without the mark,
+// any other as Windows-1252; header texts never refuse a file; names the
+// station file cannot hold come in with the closest Latin letters, reported.
+TEST(LogImport, ReadsUtf8AndWindows1252AndFitsNamesToTheStationFile)
+{
+    const std::string ediBody = "[QSORecords;1]\n240601;1400;OK1KZ;1;59;001;59;001;;JO70FD;300;;N;N;\n[END;]\n";
+    struct Case {
+        const char* title;
+        LogFormat format;
+        std::string file;
+        std::string rows;     // the rows as Show() gives them, one after the other
+        std::string changed;  // the report of changed names
+    };
+    const std::vector<Case> cases = {
+        {"edi, UTF-8 without the mark, Cyrillic header", LogFormat::Edi,
+         "[REG1TEST;1]\nPClub=\xD0\xA0\xD0\xB0\xD0\xB4\xD0\xB8\xD0\xBE\nPBand=144 MHz\n[Remarks]\n\xD0\x9F\xD1\x80\xD0\xB8\n" + ediBody,
+         "JO70FD OK1KZ |2m |", ""},
+        {"edi, UTF-8 with the mark, Cyrillic header", LogFormat::Edi,
+         "\xEF\xBB\xBF[REG1TEST;1]\nPClub=\xD0\xA0\xD0\xB0\xD0\xB4\xD0\xB8\xD0\xBE\nPBand=144 MHz\n" + ediBody,
+         "JO70FD OK1KZ |2m |", ""},
+        {"edi, a byte Windows-1252 leaves out, in the header", LogFormat::Edi,
+         "[REG1TEST;1]\nPClub=\x81\x8D\nPBand=144 MHz\n" + ediBody, "JO70FD OK1KZ |2m |", ""},
+        {"adif, UTF-8 without the mark", LogFormat::Adi,
+         "<CALL:5>DL1AB <GRIDSQUARE:4>JO62 <NAME:15>J\xC3\xBCrgen M\xC3\xBCller <BAND:2>2m <EOR>\n",
+         "JO62 DL1AB J\xC3\xBCrgen M\xC3\xBCller|2m |", ""},
+        {"adif, Windows-1252", LogFormat::Adi,
+         "<CALL:5>DL1AB <GRIDSQUARE:4>JO62 <NAME:13>J\xFCrgen M\xFCller <BAND:2>2m <EOR>\n",
+         "JO62 DL1AB J\xC3\xBCrgen M\xC3\xBCller|2m |", ""},
+        {"adif, header in another encoding than the records", LogFormat::Adi,
+         "\x81\xD0 by hand <EOH>\n<CALL:5>DL1AB <GRIDSQUARE:4>JO62 <NAME:4>J\xF6rg <EOR>\n",
+         "JO62 DL1AB J\xC3\xB6rg||", ""},
+        {"adif, Cyrillic transliterated", LogFormat::Adi,
+         "<CALL:5>UA3AB <GRIDSQUARE:4>KO85 <NAME:19>\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2 <BAND:2>2m <EOR>\n",
+         "KO85 UA3AB Yuriy Zhukov|2m |", "UA3AB@1: name \"\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2\" imported as \"Yuriy Zhukov\""},
+        {"adx, accents kept where Windows-1252 has them, the rest dropped, ? last", LogFormat::Adx,
+         "<ADX><RECORDS><RECORD><CALL>SP1A</CALL><GRIDSQUARE>JO73</GRIDSQUARE>"
+         "<NAME>\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xE2\x98\x85</NAME></RECORD></RECORDS></ADX>",
+         "JO73 SP1A Lukasz Z\xC3\xB3lc ?||", "SP1A@1: name \"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xE2\x98\x85\" imported as \"Lukasz Z\xC3\xB3lc ?\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        LogImport log;
+        ASSERT_NO_THROW(log = logs::ParseLog(c.file, c.format));
+        std::string rows;
+        for (const std::string& row : Shown(log))
+            rows += row;
+        EXPECT_EQ(rows, c.rows);
+        std::string changed;
+        for (const logs::Skipped& s : log.skipped)
+            if (s.kind == logs::SkipKind::NameChanged)
+                changed += s.call + "@" + std::to_string(s.line) + ": " + s.why;
+        EXPECT_EQ(changed, c.changed);
+    }
+}
+
+TEST(LogImport, BandsOfColumnHeaders)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"6 Mtrs", "6m"},     {"2 Mtrs", "2m"},   {"220 Mhz", "1.25m"}, {"10 Ghz", "3cm"},  {"432 Mhz", "70cm"},
+        {"1296 Mhz", "23cm"}, {"1,2 GHz", "23cm"}, {"70 cm", "70cm"},    {"23cm", "23cm"},  {"1.25 Mtrs", "1.25m"},
+        {"903 MHz", "33cm"},  {"24 GHz", "1.25cm"}, {"Other1", ""},      {"Notes", ""},     {"7 cm", ""},
+        {"Distance / Azimuth", ""}, {"100 MHz", ""}, {"", ""}};
+    for (const auto& [header, band] : cases)
+        EXPECT_EQ(logs::BandOfHeader(header), band) << header;
 }
 
 TEST(LogImport, DetectsTheFormatByContentsAndName)

@@ -41,6 +41,13 @@ void Progress::Stage(const QString& label, qint64 total)
     }
 }
 
+void Progress::CheckNow()
+{
+    lastEvents_ = clock_.elapsed() - eventsEveryMs;
+    if (!Poll(0))
+        throw Cancelled();
+}
+
 bool Progress::Poll(qint64 done)
 {
     untilPoll_ = kStride;

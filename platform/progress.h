@@ -51,6 +51,11 @@ public:
             throw Cancelled();
     }
 
+    // Looks at the user's input now, whatever the clock, and throws Cancelled
+    // when the user has cancelled: after a step that could not look meanwhile
+    // (a library call), before its result is kept.
+    void CheckNow();
+
     bool WasCancelled() const { return cancelled_; }
     bool DialogShown() const { return dialog_ != nullptr; }
 

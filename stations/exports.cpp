@@ -180,7 +180,14 @@ QByteArray XlsxBytes(const platform::StringGrid& table, platform::Progress* prog
                           .arg(QString::fromUtf8(lxw_strerror(error))));
         }
     }
+    // Packing the archive is one library call that cannot look at Cancel; a
+    // Cancel pressed meanwhile is honoured once it returns, before any file
+    // of the user's is touched.
+    if (progress)
+        progress->Stage(QStringLiteral("Packing the .xlsx workbook..."), 0);
     const lxw_error error = book.Close();
+    if (progress)
+        progress->CheckNow();
     if (error != LXW_NO_ERROR)
         Raise(QStringLiteral("The .xlsx workbook could not be written: %1. Nothing was written.")
                   .arg(QString::fromUtf8(lxw_strerror(error))));
@@ -204,6 +211,9 @@ void WriteExport(const platform::StringGrid& table, const ExportTarget& target, 
         bytes = AdifBytes(table);
         break;
     }
+    // The last look at Cancel: from here the file is replaced whole.
+    if (progress)
+        progress->CheckNow();
     try {
         platform::ReplaceWholeFile(target.path, bytes);
     } catch (const platform::FileError& error) {

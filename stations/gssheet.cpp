@@ -449,7 +449,10 @@ void Tgridspreadsheet::Export1Click()
 void Tgridspreadsheet::Import1Click()
 {
     BusyScope scope(this);
-    const QString home = stations::ImportIntoTable(this, *StringGrid1);
+    bool replaced = false;
+    const QString home = stations::ImportIntoTable(this, *StringGrid1, &replaced);
+    if (replaced)
+        ClearStatusLine();  // it described a station that has left the table
     if (!home.isEmpty())
         importedHome_ = home;
 }

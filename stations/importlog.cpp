@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace stations {
@@ -54,46 +55,104 @@ bool AskOwnLocator(QWidget* parent, const QString& locator)
 
 void ShowReport(QWidget* parent, const QString& report)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Import"),
-                    QStringLiteral("Some contacts gave no row or no band:"), QMessageBox::Ok, parent);
-    box.setDetailedText(report);
-    box.setInformativeText(report.section(QLatin1Char('\n'), 0, 9));
+    // The counts make the box's text, the contacts one by one its details.
+    const int counts = report.indexOf(QStringLiteral("\n\n"));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Import"), report.left(counts), QMessageBox::Ok, parent);
+    if (counts >= 0) {
+        const QString contacts = report.mid(counts + 2);
+        box.setDetailedText(contacts);
+        box.setInformativeText(contacts.section(QLatin1Char('\n'), 0, 9));
+    }
     box.exec();
 }
+
+QString Contacts(int n) { return n == 1 ? QStringLiteral("1 contact") : QStringLiteral("%1 contacts").arg(n); }
 
 }  // namespace
 
 void SetImportQuestions(ImportQuestions questions) { Questions() = std::move(questions); }
 
-logs::LogImport ImportLogFile(platform::StringGrid& table, const QString& path, bool append,
-                              platform::Progress* progress)
+ImportOutcome ImportLogFile(platform::StringGrid& table, const QString& path, bool append,
+                            platform::Progress* progress)
 {
     const QByteArray bytes = platform::ReadWholeFile(path);
     const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
-    logs::LogImport log;
-    try {
-        log = logs::ParseLog(text, logs::DetectFormat(text, QFileInfo(path).fileName().toStdString()));
-    } catch (const logs::LogError& error) {
-        throw std::runtime_error(QStringLiteral("\"%1\": %2. Nothing was imported.")
-                                     .arg(QFileInfo(path).absoluteFilePath(), QString::fromStdString(error.what()))
-                                     .toStdString());
+    const QString file = QFileInfo(path).absoluteFilePath();
+    ImportOutcome outcome;
+    logs::ParseStep step;
+    if (progress) {
+        progress->Stage(QStringLiteral("Reading the log..."), qint64(bytes.size()));
+        step = [progress](std::size_t done) { progress->StepOrThrow(qint64(done)); };
     }
-    table.Assign(TableWithLog(table.Table(), log, append, progress));
-    return log;
+    try {
+        outcome.log = logs::ParseLog(text, logs::DetectFormat(text, QFileInfo(path).fileName().toStdString()), step);
+    } catch (const logs::LogError& error) {
+        throw std::runtime_error(
+            QStringLiteral("\"%1\": %2. Nothing was imported.").arg(file, QString::fromStdString(error.what())).toStdString());
+    }
+    // Replacing the stations with none would empty the table for a log that
+    // only lacked its grids.
+    if (!append && outcome.log.rows.empty())
+        throw std::runtime_error(
+            QStringLiteral("\"%1\": no contact in this log has a usable grid; the table is unchanged.").arg(file).toStdString());
+    table.Assign(TableWithLog(table.Table(), outcome.log, append, progress, &outcome.mergedContacts));
+    return outcome;
 }
 
-QString SkippedReport(const logs::LogImport& log)
+QString ImportReport(const logs::LogImport& log, int mergedContacts)
 {
+    // The kinds of skip in the order the counts name them.
+    static const std::pair<logs::SkipKind, const char*> kKinds[] = {
+        {logs::SkipKind::NoGrid, "without a grid"},
+        {logs::SkipKind::BadGrid, "with a grid that is no locator"},
+        {logs::SkipKind::NoCall, "without a call sign"},
+        {logs::SkipKind::NotCounted, "not counted in the log (X-QSO or duplicate)"},
+    };
+    int rowContacts = 0;
+    for (const logs::StationRow& row : log.rows)
+        rowContacts += row.contacts;
+    int skipped = 0, noBand = 0, renamed = 0;
+    for (const logs::Skipped& s : log.skipped) {
+        skipped += s.RowAdded() ? 0 : 1;
+        noBand += s.kind == logs::SkipKind::NoBand ? 1 : 0;
+        renamed += s.kind == logs::SkipKind::NameChanged ? 1 : 0;
+    }
+    QStringList counts;
+    if (skipped) {
+        QStringList kinds;
+        for (const auto& [kind, words] : kKinds) {
+            const auto n = std::count_if(log.skipped.begin(), log.skipped.end(),
+                                         [kind = kind](const logs::Skipped& s) { return s.kind == kind; });
+            if (n)
+                kinds << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(words));
+        }
+        counts << QStringLiteral("%1 of %2 skipped: %3")
+                      .arg(skipped)
+                      .arg(Contacts(skipped + rowContacts))
+                      .arg(kinds.join(QStringLiteral(", ")));
+    }
+    if (noBand)
+        counts << QStringLiteral("%1 added without a band.").arg(Contacts(noBand));
+    if (mergedContacts)
+        counts << QStringLiteral("%1 merged into stations already in the table (same call and grid).")
+                      .arg(Contacts(mergedContacts));
+    if (renamed)
+        counts << QStringLiteral("%1 with a name the station file cannot hold as it stands; the characters "
+                                 "were replaced by the closest Latin letters.")
+                      .arg(Contacts(renamed));
+    if (counts.isEmpty())
+        return {};
     QStringList lines;
     for (const logs::Skipped& s : log.skipped)
         lines << QStringLiteral("%1, line %2: %3")
                      .arg(s.call.empty() ? QStringLiteral("(no call)") : QString::fromStdString(s.call))
                      .arg(s.line)
                      .arg(QString::fromStdString(s.why));
-    return lines.join(QLatin1Char('\n'));
+    return lines.isEmpty() ? counts.join(QLatin1Char('\n'))
+                           : counts.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
-QString ImportIntoTable(QWidget* parent, platform::StringGrid& table)
+QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* replaced)
 {
     const ImportQuestions& q = Questions();
     QSettings settings = platform::ProgramSettings();
@@ -109,15 +168,17 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table)
     if (mode == 0)
         return {};
 
-    logs::LogImport log;
+    ImportOutcome outcome;
     {
-        platform::Progress progress(parent, QStringLiteral("Importing the log..."));
-        log = ImportLogFile(table, path, mode == 2, &progress);
+        platform::Progress progress(parent, QStringLiteral("Reading the log..."));
+        outcome = ImportLogFile(table, path, mode == 2, &progress);
     }
-    if (!log.skipped.empty()) {
-        const QString report = SkippedReport(log);
+    if (replaced)
+        *replaced = mode == 1;
+    const logs::LogImport& log = outcome.log;
+    const QString report = ImportReport(log, outcome.mergedContacts);
+    if (!report.isEmpty())
         q.showReport ? q.showReport(parent, report) : ShowReport(parent, report);
-    }
     const QString own = QString::fromStdString(log.ownLocator);
     if (!own.isEmpty() && (q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
         return own;

@@ -12,6 +12,7 @@
 #include "stations/stationfile.h"
 #include "support/forms_fixture.h"
 
+#include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -65,16 +66,19 @@ protected:
 
     platform::StringGrid& Table() { return *gridspreadsheet->StringGrid1; }
 
-    // Runs `action`, pressing Cancel on the first progress dialog; says whether one came.
-    bool CancelDuring(const std::function<void()>& action)
+    // Runs `action`, pressing Cancel on the first progress dialog (whose label
+    // starts with `stage`, when given); says whether one came.
+    bool CancelDuring(const std::function<void()>& action, const QString& stage = {})
     {
         bool seen = false;
+        cancelledAt.clear();
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
+            if (!dialog || seen || !dialog->labelText().startsWith(stage))
                 return;
             seen = true;
+            cancelledAt = dialog->labelText();
             EXPECT_EQ(dialog->windowTitle(), "Bearing/Distance");
             QPushButton* cancel = dialog->findChild<QPushButton*>();
             ASSERT_NE(cancel, nullptr);
@@ -86,6 +90,8 @@ protected:
         poll.stop();
         return seen;
     }
+
+    QString cancelledAt;  // the label of the dialog cancelled last
 
     QByteArray FileBytes(const QString& name)
     {
@@ -131,6 +137,7 @@ TEST_F(LongOperations, CancelledLoadSortAndSavesChangeNothing)
     struct Case {
         const char* what;
         std::function<void()> action;
+        QString stage = {};  // the stage to cancel in
     };
     const Case cases[] = {
         {"Load", [] {
@@ -159,22 +166,31 @@ TEST_F(LongOperations, CancelledLoadSortAndSavesChangeNothing)
                  [](QWidget*, const QString& report) { ADD_FAILURE() << report.toStdString(); },
              });
              gridspreadsheet->Import1->trigger();
-         }},
+         }, QStringLiteral("Reading the log")},  // the parse itself is covered
         {"Export", [this] {
              stations::SetExportChooser([this](QWidget*, const stations::ExportTarget&) {
                  return std::optional<stations::ExportTarget>({Path("old.csv"), stations::ExportFormat::CommaText});
              });
              gridspreadsheet->Export1->trigger();
          }},
+        // Cancel while the .xlsx archive is packed: no file, the old one whole.
+        {"Export .xlsx", [this] {
+             stations::SetExportChooser([this](QWidget*, const stations::ExportTarget&) {
+                 return std::optional<stations::ExportTarget>({Path("old.csv"), stations::ExportFormat::Xlsx});
+             });
+             gridspreadsheet->Export1->trigger();
+         }, QStringLiteral("Packing")},
     };
     for (const Case& c : cases) {
         Table().SetCells(1, 1, "W1");  // edited, so that Save writes
-        EXPECT_TRUE(CancelDuring(c.action)) << c.what;
+        EXPECT_TRUE(CancelDuring(c.action, c.stage)) << c.what;
         EXPECT_TRUE(messages.isEmpty()) << c.what << ": " << messages.join('|').toStdString();
         EXPECT_EQ(Table().Table().cells, before.cells) << c.what;
         EXPECT_EQ(Table().Revision(), revision) << c.what;
         EXPECT_EQ(FileBytes("stations.txt"), stationFile) << c.what;
         EXPECT_EQ(FileBytes("old.csv"), "old bytes") << c.what;
+        // No half-written file left behind.
+        EXPECT_EQ(QDir(Path(".")).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << c.what;
     }
     EXPECT_NE(gridspreadsheet->Label6->text(), "         NOT    FOUND                     ");
 }

@@ -91,7 +91,26 @@ std::string StationText(std::string_view utf8, int line, bool& changed)
             changed = true;
         }
     }
-    return out;
+    // Blanks at either end, the no-break space among them, are no part of a
+    // cell (the table trims them as well).
+    auto blankAt = [&out](std::size_t at) -> std::size_t {
+        if (at < out.size() && (out[at] == ' ' || out[at] == '\t'))
+            return 1;
+        return out.compare(at, 2, "\xC2\xA0") == 0 ? 2 : 0;
+    };
+    std::size_t begin = 0;
+    while (const std::size_t n = blankAt(begin))
+        begin += n;
+    std::size_t end = out.size();
+    while (end > begin) {
+        if (out[end - 1] == ' ' || out[end - 1] == '\t')
+            --end;
+        else if (end - begin >= 2 && out.compare(end - 2, 2, "\xC2\xA0") == 0)
+            end -= 2;
+        else
+            break;
+    }
+    return out.substr(begin, end - begin);
 }
 
 }  // namespace logs::detail

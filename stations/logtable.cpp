@@ -43,8 +43,8 @@ Layout LayoutOf(const platform::StringTable& table)
             band = logs::kColumnBands[c - kFirstBandColumn];
         else if (!header.isEmpty())
             band = logs::BandOfHeader(header.toStdString());
-        if (!band.empty() && layout.ColumnOf(band) < 0)
-            layout.bands.emplace_back(c, band);
+        if (!band.empty())
+            layout.bands.emplace_back(c, band);  // a second column of a band is read, never written
         else if (layout.other < 0 && (header.compare(QLatin1String("Other1"), Qt::CaseInsensitive) == 0 ||
                                       (header.isEmpty() && c == kOtherColumn)))
             layout.other = c;
@@ -84,15 +84,27 @@ std::vector<std::string> BandsOf(const logs::StationRow& row)
     return bands;
 }
 
-// Marks the row's bands in table row `r`; the bands without a column (and the
-// row's own "Other1" words) go to "Other1" unless it names them already.
-void PutBands(platform::StringTable& table, const Layout& layout, int r, const logs::StationRow& row)
+// Marks the row's bands in table row `r`; the bands without a column go to
+// "Other1" unless it names them already, and so do the log row's own "Other1"
+// words in a new row.
+void PutBands(platform::StringTable& table, const Layout& layout, int r, const logs::StationRow& row, bool fresh)
 {
     QStringList others;
     if (layout.other >= 0)
         others = table.At(layout.other, r).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const int before = int(others.size());
-    for (const std::string& band : BandsOf(row)) {
+    // Words of the log's "Other1" that name a band are bands, as they are in the table.
+    std::vector<std::string> bands = BandsOf(row);
+    QStringList words;
+    if (fresh)
+        for (const QString& word : QString::fromStdString(row.otherText).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const std::string band = word.toLower().toStdString();
+            if (!logs::IsAdifBand(band))
+                words << word;
+            else if (std::find(bands.begin(), bands.end(), band) == bands.end())
+                bands.push_back(band);
+        }
+    for (const std::string& band : bands) {
         const int column = layout.ColumnOf(band);
         if (column >= 0) {
             if (table.At(column, r).trimmed().isEmpty())
@@ -103,8 +115,7 @@ void PutBands(platform::StringTable& table, const Layout& layout, int r, const l
         if (!others.contains(word, Qt::CaseInsensitive))
             others << word;
     }
-    if (!row.otherText.empty())
-        others << QString::fromStdString(row.otherText);
+    others << words;
     if (layout.other >= 0 && others.size() != before)
         table.At(layout.other, r) = others.join(QLatin1Char(' '));
 }
@@ -164,8 +175,9 @@ platform::StringTable TableWithLog(const platform::StringTable& current, const l
                     break;
                 }
     }
+    const qint64 passes = append ? 2 : 1;  // appending first finds the stations to merge into
     if (progress)
-        progress->Stage(QStringLiteral("Importing the log..."), qint64(log.rows.size()) * 2);
+        progress->Stage(QStringLiteral("Importing the log..."), qint64(log.rows.size()) * passes);
 
     // Which log rows go into stations already in the table: by call and grid,
     // then by call and square where that names one station only.
@@ -237,7 +249,7 @@ platform::StringTable TableWithLog(const platform::StringTable& current, const l
     int next = first;
     for (std::size_t i = 0; i < log.rows.size(); ++i) {
         if (progress)
-            progress->StepOrThrow(qint64(log.rows.size() + i));
+            progress->StepOrThrow(qint64(log.rows.size()) * (passes - 1) + qint64(i));
         const logs::StationRow& row = log.rows[i];
         int r = target[i];
         if (r >= 0) {
@@ -253,7 +265,7 @@ platform::StringTable TableWithLog(const platform::StringTable& current, const l
             if (!layout.notes.empty())
                 table.At(layout.notes.front(), r) = QString::fromStdString(row.comment);
         }
-        PutBands(table, layout, r, row);
+        PutBands(table, layout, r, row, target[i] < 0);
     }
     if (mergedContacts)
         *mergedContacts = merged;

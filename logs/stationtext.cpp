@@ -78,6 +78,12 @@ std::string StationText(std::string_view utf8, int line, bool& changed)
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        // Printable ASCII, nearly every character of a log, a byte a step.
+        if (const unsigned char c = static_cast<unsigned char>(utf8[i]); c >= 0x20 && c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
         const std::size_t start = i;
         unsigned code = 0;
         if (!NextCodePoint(utf8, i, code))

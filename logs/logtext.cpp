@@ -217,8 +217,13 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string nam
     // What reaches the table: single lines of characters the station file holds.
     bool changed = false;
     const std::string callText = StationText(upperCall, line, changed);
-    const std::string nameText = StationText(Trim(name), line, changed);
-    const bool nameChanged = changed;
+    if (callText.empty()) {  // blanks only
+        result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
+        return;
+    }
+    bool nameChanged = false;
+    const std::string nameText = StationText(Trim(name), line, nameChanged);
+    changed = changed || nameChanged;
     const std::string commentText = StationText(Trim(comment), line, changed);
     const std::string otherWords = StationText(Trim(otherText), line, changed);
     const std::string key = callText + ' ' + grid;

@@ -219,6 +219,8 @@ TEST(LogImport, ReadsUtf8AndWindows1252AndFitsNamesToTheStationFile)
         {"adif, header in another encoding than the records", LogFormat::Adi,
          "\x81\xD0 by hand <EOH>\n<CALL:5>DL1AB <GRIDSQUARE:4>JO62 <NAME:4>J\xF6rg <EOR>\n",
          "JO62 DL1AB J\xC3\xB6rg||", ""},
+        {"adif, a call of a no-break space only: no row", LogFormat::Adi,
+         "<CALL:1>\xA0 <GRIDSQUARE:4>FN31 <EOR>\n", "", ""},
         {"adif, Cyrillic transliterated", LogFormat::Adi,
          "<CALL:5>UA3AB <GRIDSQUARE:4>KO85 <NAME:19>\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2 <BAND:2>2m <EOR>\n",
          "KO85 UA3AB Yuriy Zhukov|2m |", "UA3AB@1: name \"\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2\" imported as \"Yuriy Zhukov\""},

@@ -2,7 +2,12 @@
 // Contest and logbook files (ADIF .adi and .adx, Cabrillo, EDI) read into the
 // rows of the station table, and the table's stations written back as ADIF.
 // Plain C++: every file is read whole; a malformed one is refused as a whole
-// with a LogError naming its line. Texts come out as UTF-8.
+// with a LogError naming its line. A file that is UTF-8 throughout is read as
+// UTF-8, any other as Windows-1252 (.adx is UTF-8); texts come out as UTF-8
+// of characters the station file (Windows-1252) holds, other characters
+// replaced by the closest Latin letters and reported.
+// One reader per format (adi.cpp, adx.cpp, cabrillo.cpp, edi.cpp), what they
+// share in logtext.h; this header is the one interface.
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -31,11 +36,11 @@ struct StationRow {
     }
 };
 
-// What became of a contact that gave no row, a row without its band, or a
-// name the station file could not hold as it stood.
+// What became of a contact that gave no row (the first four), a row without
+// its band, or a row whose texts the station file could not hold as they stood.
 enum class SkipKind { NoCall, NoGrid, BadGrid, NotCounted, NoBand, NameChanged };
 
-// A contact that gave no row, or a row without its band, or a changed name.
+// A contact that gave no row, or a row without its band, or changed texts.
 struct Skipped {
     std::string call;
     int line;

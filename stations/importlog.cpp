@@ -1,6 +1,7 @@
 #include "stations/importlog.h"
 
 #include "platform/progress.h"
+#include "stations/gssheet.h"
 #include "platform/wholefile.h"
 #include "stations/logtable.h"
 
@@ -118,10 +119,13 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table)
         const QString report = SkippedReport(log);
         q.showReport ? q.showReport(parent, report) : ShowReport(parent, report);
     }
-    const QString own = QString::fromStdString(log.ownLocator);
-    if (!own.isEmpty() && (q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
-        return own;
-    return {};
+    QString own = QString::fromStdString(log.ownLocator);
+    if (!own.isEmpty() && !(q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
+        own.clear();
+    // The station window keeps the table's file and home grid.
+    if (gridspreadsheet && &table == gridspreadsheet->StringGrid1)
+        gridspreadsheet->TableImported(mode == 1, own);
+    return own;
 }
 
 }  // namespace stations

@@ -58,7 +58,7 @@ double BelowSixty(const QLineEdit* box, const QString& name)
     return value;
 }
 
-// Degrees, minutes and seconds of three boxes, each named "<what> <row caption>".
+// Decimal degrees of three D/M/S boxes; `names` name them in messages.
 double DmsBoxes(const QLineEdit* degrees, const QLineEdit* minutes, const QLineEdit* seconds,
                 const std::array<QString, 3>& names)
 {
@@ -126,13 +126,12 @@ std::array<QString, 3> TConvertDMS::BoxNames(const QString& what) const
 
 void TConvertDMS::Button1Click()
 {
-    const QString message = QStringLiteral("Not a valid value for degrees.");
     try {
         const double x = DmsBoxes(Edit1, Edit2, Edit3, BoxNames(QString()));
         Label1->setText(FloatToFixed(x, 6));
         Label6->setText(DmsText(x));
     } catch (...) {
-        ShowFailure(message, std::current_exception());
+        ShowFailure(QStringLiteral("Not a valid value for degrees."), std::current_exception());
     }
 }
 

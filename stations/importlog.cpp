@@ -1,8 +1,8 @@
 #include "stations/importlog.h"
 
 #include "platform/progress.h"
-#include "stations/gssheet.h"
 #include "platform/wholefile.h"
+#include "stations/gssheet.h"
 #include "stations/logtable.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "calculator/bdcfg.h"
 #include "calculator/yuqbd2.h"
 #include "geo/locator.h"
+#include "platform/boxtext.h"
 #include "platform/messages.h"
 #include "platform/numtext.h"
 #include "platform/uppercase.h"
@@ -27,6 +28,9 @@ TConfigForm1::TConfigForm1(QWidget* parent) : QMainWindow(parent)
     platform::SetUpperCase(Edit1);
     platform::SetUpperCase(Edit4);
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    // A value wider than its box shows its start, the sign; the tooltip holds all of it.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3})
+        platform::TooltipFollowsText(box);
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(ModifyConfigurationFile1, &QAction::triggered, this,
@@ -46,20 +50,31 @@ void TConfigForm1::FormCreate()
 {
     move(520, 154);
     const calculator::ConfigLines lines = calculator::ReadConfigFile();
-    Edit1->setText(lines[0]);
-    Edit2->setText(lines[1]);
-    Edit3->setText(lines[2]);
+    platform::ShowBoxText(Edit1, lines[0]);
+    platform::ShowBoxText(Edit2, lines[1]);
+    platform::ShowBoxText(Edit3, lines[2]);
     SetGrid(lines[3]);
 }
 
+// The boxes are named by their captions, as the calculator names its own.
+double TConfigForm1::Latitude() const
+{
+    const double latitude = StrToFloat(Edit2->text(), Label4->text());
+    platform::CheckLatitude(latitude, Label4->text(), Edit2->text());
+    return latitude;
+}
+
+double TConfigForm1::Longitude() const { return StrToFloat(Edit3->text(), Label8->text()); }
+
 void TConfigForm1::Button1Click()
 {
-    const double latitude = StrToFloat(Edit2->text());
-    const double longitude = StrToFloat(Edit3->text());
+    const double latitude = Latitude();
+    const double longitude = Longitude();
     const QString grid = QString::fromStdString(geo::LatLonToGrid(latitude, longitude));
     SetGrid(grid);
     if (Form1)
-        Form1->Edit5->setText(grid);
+        platform::ShowBoxText(Form1->Edit5, grid);
+    emit homeChanged();
 }
 
 void TConfigForm1::FormClose()
@@ -68,15 +83,21 @@ void TConfigForm1::FormClose()
     const QString latitude = Edit2->text();
     const QString longitude = Edit3->text();
     const QString grid = Edit4->text();
+    // An empty box records no position; any other text must be one Save would take.
+    if (!latitude.isEmpty())
+        Latitude();
+    if (!longitude.isEmpty())
+        Longitude();
     Label2->setText(grid);
     Label2->repaint();
     if (Form1) {
-        Form1->Edit1->setText(latitude);
-        Form1->Edit2->setText(longitude);
-        Form1->Edit5->setText(grid);
+        platform::ShowBoxText(Form1->Edit1, latitude);
+        platform::ShowBoxText(Form1->Edit2, longitude);
+        platform::ShowBoxText(Form1->Edit5, grid);
         Form1->Label10->setText(callSign);
     }
     calculator::WriteConfigFile({callSign, latitude, longitude, grid});
+    emit homeChanged();
 }
 
 void TConfigForm1::ModifyConfigurationFile1Click() { close(); }

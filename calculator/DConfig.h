@@ -12,17 +12,28 @@ public:
     explicit TConfigForm1(QWidget* parent = nullptr);
 
     void FormCreate();
+    // Computes the grid from the latitude and longitude; a box that holds no
+    // number, or a latitude off the globe, is refused naming the box.
     void Button1Click();
-    // Hands the four values to the main window, then writes "bd.cfg". Raises
-    // when the file cannot be written; the window then stays open.
+    // Hands the four values to the main window, then writes "bd.cfg". Raises,
+    // and the window stays open, when a position box holds a value Save would
+    // refuse (an empty box is no position and passes) or the file cannot be
+    // written; a refused value reaches neither the main window nor the file.
     void FormClose();
     void ModifyConfigurationFile1Click();
+
+signals:
+    // The user changed the home station: a grid computed by Save, or the
+    // values handed over and written by closing the window.
+    void homeChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void SetGrid(const QString& grid);
+    double Latitude() const;
+    double Longitude() const;
 };
 
 extern TConfigForm1* ConfigForm1;

@@ -295,7 +295,7 @@ void TForm1::RadioGroup1Click()
 
 double TForm1::ParseLatitude(const QLineEdit* box, const QString& boxName)
 {
-    const double latitude = StrToFloat(box->text());
+    const double latitude = StrToFloat(box->text(), boxName);
     platform::CheckLatitude(latitude, boxName, box->text());
     return latitude;
 }
@@ -324,9 +324,9 @@ void TForm1::Button1Click()
     const OldResultsOnError watch(*this);
     // Every box is read before anything is computed: a bad one changes nothing.
     const double lat1 = ParseLatitude(Edit1, QStringLiteral("From latitude"));
-    const double lon1 = StrToFloat(Edit2->text());
+    const double lon1 = StrToFloat(Edit2->text(), QStringLiteral("From longitude"));
     const double lat2 = ParseLatitude(Edit3, QStringLiteral("To latitude"));
-    const double lon2 = StrToFloat(Edit4->text());
+    const double lon2 = StrToFloat(Edit4->text(), QStringLiteral("To longitude"));
     const geo::Bearing result =
         geo::BearingDistance(lat1, lon1, lat2, lon2, geo::Ellipsoid{SemiMajorAxis, SemiMinorAxis});
     Label1->setText(calculator::AzimuthText(result.azimuth));

@@ -2,10 +2,14 @@
 
 #include "convert/dms.h"
 #include "geo/locator.h"
+#include "platform/boxtext.h"
 #include "platform/dragstart.h"
 #include "platform/keyfilter.h"
 #include "platform/messages.h"
 #include "platform/numtext.h"
+
+#include <exception>
+#include <stdexcept>
 
 using platform::FloatToFixed;
 using platform::Guarded;
@@ -28,6 +32,52 @@ void DigitFilter(QChar& key)
         return;
     key = QChar();
     ShowNotice(QStringLiteral("Invalid key"));
+}
+
+// A value refused in a named box: the detail under the window's own message.
+class BoxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+double BoxValue(const QLineEdit* box, const QString& name)
+{
+    try {
+        return StrToFloat(box->text(), name);
+    } catch (const platform::ConvertError& e) {
+        throw BoxError(e.what());
+    }
+}
+
+// Minutes and seconds count up to 60; a 61 would quietly move the position.
+double BelowSixty(const QLineEdit* box, const QString& name)
+{
+    const double value = BoxValue(box, name);
+    if (!(value < 60))
+        throw BoxError(QStringLiteral("%1: '%2' is not less than 60.").arg(name, box->text()).toStdString());
+    return value;
+}
+
+// Decimal degrees of three D/M/S boxes; `names` name them in messages.
+double DmsBoxes(const QLineEdit* degrees, const QLineEdit* minutes, const QLineEdit* seconds,
+                const std::array<QString, 3>& names)
+{
+    const double d = BoxValue(degrees, names[0]);
+    const double m = BelowSixty(minutes, names[1]);
+    const double s = BelowSixty(seconds, names[2]);
+    return DMSToDegrees(d, m, s);
+}
+
+// The window's message for a failed conversion, and which box failed when one did.
+void ShowFailure(const QString& message, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BoxError& e) {
+        ShowNotice(message + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowNotice(message);
+    }
 }
 }  // namespace
 
@@ -57,32 +107,40 @@ TConvertDMS::TConvertDMS(QWidget* parent) : QWidget(parent, Qt::Window)
     // Whichever handle is pressed, the drag carries the locator box.
     for (QWidget* handle : std::initializer_list<QWidget*>{Label15, Label16, Edit8})
         platform::DragStarter::Attach(handle, [this] { return DragObject(); });
+    platform::TooltipFollowsText(Edit8);
 
     FormCreate();
 }
 
 void TConvertDMS::FormCreate() { move(147, 160); }
 
+std::array<QString, 3> TConvertDMS::BoxNames(const QString& what) const
+{
+    // The upper section's captions name its boxes; the lower section's rows
+    // are named under their column's heading.
+    if (what.isEmpty())
+        return {Label2->text(), Label3->text(), Label4->text()};
+    const auto row = [&what](const QLabel* caption) { return what + QLatin1Char(' ') + caption->text().toLower(); };
+    return {row(Label12), row(Label13), row(Label14)};
+}
+
 void TConvertDMS::Button1Click()
 {
     try {
-        const double degrees = StrToFloat(Edit1->text());
-        const double minutes = StrToFloat(Edit2->text());
-        const double seconds = StrToFloat(Edit3->text());
-        const double x = DMSToDegrees(degrees, minutes, seconds);
+        const double x = DmsBoxes(Edit1, Edit2, Edit3, BoxNames(QString()));
         Label1->setText(FloatToFixed(x, 6));
         Label6->setText(DmsText(x));
     } catch (...) {
-        ShowNotice(QStringLiteral("Not a valid value for degrees."));
+        ShowFailure(QStringLiteral("Not a valid value for degrees."), std::current_exception());
     }
 }
 
 void TConvertDMS::Button2Click()
 {
     try {
-        Label7->setText(DmsText(StrToFloat(Edit4->text())));
+        Label7->setText(DmsText(BoxValue(Edit4, Label8->text())));
     } catch (...) {
-        ShowNotice(QStringLiteral("Not a valid degree measure."));
+        ShowFailure(QStringLiteral("Not a valid degree measure."), std::current_exception());
     }
 }
 
@@ -90,33 +148,31 @@ void TConvertDMS::Button3Click()
 {
     // Stage 1: the decimal values. A failure ends it with the labels set so far.
     try {
-        double latitude = DMSToDegrees(StrToFloat(Edit5->text()), StrToFloat(Edit6->text()),
-                                       StrToFloat(Edit7->text()));
+        double latitude = DmsBoxes(Edit5, Edit6, Edit7, BoxNames(Label10->text()));
         if (CheckBox1->isChecked())
             latitude = -latitude;
         Label15->setText(FloatToFixed(latitude, 6));
         Label17->setText(DmsText(latitude));
 
-        double longitude = DMSToDegrees(StrToFloat(Edit9->text()), StrToFloat(Edit10->text()),
-                                        StrToFloat(Edit11->text()));
+        double longitude = DmsBoxes(Edit9, Edit10, Edit11, BoxNames(Label11->text()));
         if (CheckBox2->isChecked())
             longitude = -longitude;
         Label16->setText(FloatToFixed(longitude, 6));
         Label18->setText(DmsText(longitude));
     } catch (...) {
-        ShowNotice(QStringLiteral("Not a valid value for degrees."));
+        ShowFailure(QStringLiteral("Not a valid value for degrees."), std::current_exception());
     }
 
     // Stage 2: the locator of the values on show; its errors reach the error box.
-    const double latitude = StrToFloat(Label15->text());
-    const double longitude = StrToFloat(Label16->text());
+    const double latitude = StrToFloat(Label15->text(), Label10->text());
+    const double longitude = StrToFloat(Label16->text(), Label11->text());
     try {
         platform::CheckLatitude(latitude, Label10->text(), Label15->text());
     } catch (const platform::RangeError&) {
         Edit8->clear();  // an old locator must not stand beside a latitude off the globe
         throw;
     }
-    Edit8->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
+    platform::ShowBoxText(Edit8, QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
 }
 
 void TConvertDMS::Edit1Change() { Label1->clear(); }

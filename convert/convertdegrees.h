@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class TConvertDMS : public QWidget, public Ui::TConvertDMS {
     Q_OBJECT
 
@@ -33,6 +35,11 @@ public:
     // What every drag from this window carries as its source, whichever
     // handle (Label15, Label16, Edit8) was pressed.
     QWidget* DragObject() const { return Edit8; }
+
+private:
+    // The names of three D/M/S boxes in messages: the upper section's
+    // captions when `what` is empty, else "<what> degrees", "<what> minutes"...
+    std::array<QString, 3> BoxNames(const QString& what) const;
 };
 
 extern TConvertDMS* ConvertDMS;

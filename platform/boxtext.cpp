@@ -1,20 +1,38 @@
 #include "platform/boxtext.h"
 
 #include <QLineEdit>
+#include <QVariant>
 
 namespace platform {
+
+namespace {
+
+constexpr char kHint[] = "designedHint";
+
+QString Tooltip(const QLineEdit* box, const QString& text)
+{
+    const QString hint = box->property(kHint).toString();
+    if (hint.isEmpty() || text.isEmpty())
+        return text.isEmpty() ? hint : text;
+    return text + QLatin1Char('\n') + hint;
+}
+
+}  // namespace
 
 void ShowBoxText(QLineEdit* box, const QString& text)
 {
     box->setText(text);
     box->setCursorPosition(0);
-    box->setToolTip(box->text());
+    box->setToolTip(Tooltip(box, box->text()));
 }
 
 void TooltipFollowsText(QLineEdit* box)
 {
-    box->setToolTip(box->text());
-    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) { box->setToolTip(text); });
+    if (!box->property(kHint).isValid())
+        box->setProperty(kHint, box->toolTip());
+    box->setToolTip(Tooltip(box, box->text()));
+    QObject::connect(box, &QLineEdit::textChanged, box,
+                     [box](const QString& text) { box->setToolTip(Tooltip(box, text)); });
 }
 
 }  // namespace platform

@@ -11,7 +11,9 @@ namespace platform {
 // Puts text into the box with the caret at the start and the whole text as tooltip.
 void ShowBoxText(QLineEdit* box, const QString& text);
 
-// Keeps the box's tooltip equal to its whole text, whoever changes it.
+// Keeps the box's tooltip equal to its whole text, whoever changes it. A box
+// that has a designed hint as its tooltip keeps it: the hint alone while the
+// box is empty, under the value otherwise.
 void TooltipFollowsText(QLineEdit* box);
 
 }  // namespace platform

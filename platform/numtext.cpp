@@ -109,6 +109,15 @@ double StrToFloat(const QString& text)
     return value;
 }
 
+double StrToFloat(const QString& text, const QString& boxName)
+{
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw ConvertError(
+            QStringLiteral("%1: '%2' is not a valid floating point value").arg(boxName, text).toStdString());
+    return value;
+}
+
 void CheckLatitude(double latitude, const QString& boxName, const QString& text)
 {
     if (latitude >= -90 && latitude <= 90)

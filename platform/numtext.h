@@ -23,6 +23,9 @@ bool TryStrToFloat(const QString& text, double& value);
 // As TryStrToFloat, but a text that is not a number raises ConvertError
 // "'<text>' is not a valid floating point value".
 double StrToFloat(const QString& text);
+// The same for the text of a box the user can see, the message naming it as
+// the range messages do: "<boxName>: '<text>' is not a valid floating point value".
+double StrToFloat(const QString& text, const QString& boxName);
 
 // A number the user gave that lies outside what it can stand for. Its what()
 // is the message the user sees.

@@ -4,6 +4,7 @@
 #include "calculator/yuqbd2.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
+#include "platform/boxtext.h"
 #include "platform/busycursor.h"
 #include "platform/dragstart.h"
 #include "platform/messages.h"
@@ -20,6 +21,8 @@
 
 #include <QCollator>
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -74,6 +77,18 @@ bool RowIsEmpty(const StringGrid& table, int row)
         if (!IsBlank(table.Cells(c, row)))
             return false;
     return true;
+}
+
+Tgridspreadsheet::SaveNameAsker& SaveNameQuestion()
+{
+    static Tgridspreadsheet::SaveNameAsker asker;
+    return asker;
+}
+
+QString AskSaveName(QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save the station table"), QDir::currentPath(),
+                                        QStringLiteral("Station files (*.txt);;All files (*)"));
 }
 
 // Runs the pairs of one calculation and leaves the main window as running
@@ -201,6 +216,12 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     SummaryLabel->setIndent(22);  // in line with the table
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(SummaryLabel, 1);
+    // A long summary is cut at the home grid rather than pushing it away; its tooltip has all of it.
+    SummaryLabel->setMinimumWidth(1);
+    SummaryLabel->setSizePolicy(QSizePolicy::Ignored, SummaryLabel->sizePolicy().verticalPolicy());
+    HomeGridLabel = new QLabel(this);
+    HomeGridLabel->setObjectName(QStringLiteral("HomeGridLabel"));
+    statusBar()->addPermanentWidget(HomeGridLabel);
     setFixedSize(kClientWidth,
                  menuBar()->sizeHint().height() + kClientHeight + statusBar()->sizeHint().height());
     // Any change of the table but a sort makes the summary stale.
@@ -216,6 +237,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(model, &QAbstractItemModel::layoutChanged, this, stale);
     StringGrid1->SetColWidths(3, 136);
     platform::SetUpperCase(Edit4);
+    platform::TooltipFollowsText(Edit2);  // a path longer than the box
 
     connect(Button14, &QPushButton::clicked, this, Guarded([this] { Button14Click(); }));
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
@@ -275,7 +297,11 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     for (QWidget* handle : {StringGrid1->viewport(), StringGrid1->horizontalHeader()->viewport()})
         platform::DragStarter::Attach(handle, [this] { return StringGrid1; });
 
-    MarkSaved();  // the empty table has nothing to lose
+    MarkSaved(QString());  // the empty table has nothing to lose
+    // Configure's home grid is the table's own again once the user changes it there.
+    if (ConfigForm1)
+        connect(ConfigForm1, &TConfigForm1::homeChanged, this, [this] { SetTableHome(QString()); });
+    ShowHomeGrid();
     Guarded([this] {
         try {
             FormCreate();
@@ -285,6 +311,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
             const QString name = Edit2->text();
             if (name.isEmpty() || QFileInfo::exists(name))
                 throw;
+            MarkSaved(name);  // the empty table stands for that file, which Save makes
             platform::ShowNotice(QStringLiteral("File not found: %1. The station table starts empty.").arg(name));
         }
     })();
@@ -300,10 +327,41 @@ void Tgridspreadsheet::FormCreate()
 
 QString Tgridspreadsheet::HomeGrid() const
 {
-    if (!importedHome_.isEmpty())
-        return importedHome_;
+    if (!tableHome_.isEmpty())
+        return tableHome_;
     return ConfigForm1 ? ConfigForm1->Label2->text() : QString();
 }
+
+void Tgridspreadsheet::SetTableHome(const QString& grid)
+{
+    const QString before = HomeGrid();
+    tableHome_ = grid;
+    // A summary of distances from another grid no longer holds.
+    if (HomeGrid() != before)
+        SetSummary(QString());
+    ShowHomeGrid();
+}
+
+void Tgridspreadsheet::ShowHomeGrid()
+{
+    const QString home = HomeGrid();
+    if (home.isEmpty())
+        HomeGridLabel->setText(QStringLiteral("No home grid"));
+    else
+        HomeGridLabel->setText(QStringLiteral("From %1 (%2)")
+                                   .arg(home, tableHome_.isEmpty() ? QStringLiteral("home station")
+                                                                   : QStringLiteral("the imported log's")));
+}
+
+void Tgridspreadsheet::TableImported(bool replaced, const QString& locator)
+{
+    if (replaced)
+        tableFile_.clear();  // no file holds this table; Save asks for one
+    if (replaced || !locator.isEmpty())
+        SetTableHome(locator);
+}
+
+void Tgridspreadsheet::SetSaveNameAsker(SaveNameAsker asker) { SaveNameQuestion() = std::move(asker); }
 
 QString Tgridspreadsheet::StationFileName() const
 {
@@ -322,8 +380,9 @@ bool Tgridspreadsheet::Edited() const
     return StringGrid1->Revision() != savedRevision_;
 }
 
-void Tgridspreadsheet::MarkSaved()
+void Tgridspreadsheet::MarkSaved(const QString& file)
 {
+    tableFile_ = file;
     savedRevision_ = StringGrid1->Revision();
     if (beforeMatrix_)
         beforeMatrix_->edited = false;
@@ -333,13 +392,22 @@ bool Tgridspreadsheet::ConfirmDiscard(const QString& before)
 {
     if (!Edited())
         return true;
-    const QString question = QStringLiteral("The station table has changes that are not saved in \"%1\".\n\n"
+    // The question and the save are about the table's own file, never the one
+    // named in the box (which may be the file about to be loaded).
+    const QString where = tableFile_.isEmpty() ? QStringLiteral("any file") : QStringLiteral("\"%1\"").arg(tableFile_);
+    const QString question = QStringLiteral("The station table has changes that are not saved in %1.\n\n"
                                             "Save the changes to the station table before %2?")
-                                 .arg(Edit2->text(), before);
+                                 .arg(where, before);
     switch (platform::AskSaveDiscardCancel(question)) {
     case platform::Answer::Save: {
+        QString name = tableFile_;
+        if (name.isEmpty()) {
+            name = SaveNameQuestion() ? SaveNameQuestion()(this) : AskSaveName(this);
+            if (name.isEmpty())
+                return false;  // no file named: nothing saved, nothing lost
+        }
         bool saved = false;
-        platform::RunGuarded([this, &saved] { saved = SaveStationFile(); });
+        platform::RunGuarded([this, &saved, &name] { saved = SaveStationFile(name); });
         return saved;
     }
     case platform::Answer::Discard:
@@ -350,9 +418,8 @@ bool Tgridspreadsheet::ConfirmDiscard(const QString& before)
     return false;
 }
 
-bool Tgridspreadsheet::SaveStationFile()
+bool Tgridspreadsheet::SaveStationFile(const QString& name)
 {
-    const QString name = StationFileName();
     const StringTable* kept = beforeMatrix_ ? &beforeMatrix_->table : nullptr;
     const QString& callSign = kept ? (kept->cols > 1 && kept->rows > 1 ? kept->At(1, 1) : QString())
                                    : StringGrid1->Cells(1, 1);
@@ -371,7 +438,7 @@ bool Tgridspreadsheet::SaveStationFile()
         platform::ReplaceWholeFile(name, stations::StationFileBytes(*kept));
     else
         stations::WriteStationFile(*StringGrid1, name, &progress);
-    MarkSaved();
+    MarkSaved(name);
     return true;
 }
 
@@ -384,10 +451,11 @@ void Tgridspreadsheet::Button14Click()
     BusyScope scope(this);
     Progress progress(this, QStringLiteral("Loading the station table..."));
     stations::LoadStationFile(*StringGrid1, name, &progress);
-    MarkSaved();
+    MarkSaved(name);
+    SetTableHome(QString());
 }
 
-void Tgridspreadsheet::Button1Click() { SaveStationFile(); }
+void Tgridspreadsheet::Button1Click() { SaveStationFile(StationFileName()); }
 
 void Tgridspreadsheet::Button3Click()
 {
@@ -410,7 +478,8 @@ void Tgridspreadsheet::Button2Click()
         return;
     platform::BusyCursor busy;
     stations::ReadStationFileRows(*StringGrid1, name, kLoad2Rows);
-    MarkSaved();
+    MarkSaved(name);
+    SetTableHome(QString());
 }
 
 void Tgridspreadsheet::Button15Click()
@@ -420,7 +489,8 @@ void Tgridspreadsheet::Button15Click()
         return;
     platform::BusyCursor busy;
     stations::ReadStationFile(*StringGrid1, name);
-    MarkSaved();
+    MarkSaved(name);
+    SetTableHome(QString());
 }
 
 void Tgridspreadsheet::Button12Click()
@@ -430,7 +500,7 @@ void Tgridspreadsheet::Button12Click()
     BusyScope scope(this);
     Progress progress(this, QStringLiteral("Saving the station table..."));
     stations::WriteStationFile(*StringGrid1, name, &progress);
-    MarkSaved();
+    MarkSaved(name);
 }
 
 void Tgridspreadsheet::Button13Click()
@@ -450,11 +520,9 @@ void Tgridspreadsheet::Import1Click()
 {
     BusyScope scope(this);
     bool replaced = false;
-    const QString home = stations::ImportIntoTable(this, *StringGrid1, &replaced);
+    stations::ImportIntoTable(this, *StringGrid1, &replaced);  // tells TableImported what it put in
     if (replaced)
         ClearStatusLine();  // it described a station that has left the table
-    if (!home.isEmpty())
-        importedHome_ = home;
 }
 
 // ---- Calculation -------------------------------------------------------------
@@ -465,6 +533,7 @@ void Tgridspreadsheet::Button6Click()
     BusyScope scope(this);
     StringGrid& table = *StringGrid1;
     const QString home = HomeGrid();
+    ShowHomeGrid();  // the grid these distances are from, whoever set it last
     const int rows = table.RowCount();
     const bool kilometres = CheckBox1->isChecked();
     PairRun run(kilometres);
@@ -504,13 +573,14 @@ void Tgridspreadsheet::Button6Click()
 void Tgridspreadsheet::SetSummary(const QString& text)
 {
     SummaryLabel->setText(text);
+    SummaryLabel->setToolTip(text);
     summaryRevision_ = StringGrid1->Revision();
 }
 
 void Tgridspreadsheet::SummaryStillTrue()
 {
     if (keepSummary_ == 0 && StringGrid1->Revision() != summaryRevision_ && !SummaryLabel->text().isEmpty())
-        SummaryLabel->clear();
+        SetSummary(QString());
 }
 
 void Tgridspreadsheet::Button5Click()
@@ -754,7 +824,7 @@ void Tgridspreadsheet::CheckBox2Click()
         beforeMatrix_.reset();
         table.Assign(std::move(kept.table));
         if (!kept.edited)
-            MarkSaved();
+            MarkSaved(tableFile_);
         for (int c = 0; c < table.ColCount() && c < int(kept.widths.size()); ++c)
             table.SetColWidths(c, kept.widths[std::size_t(c)]);
         if (kept.row >= table.FixedRows() && kept.row < table.RowCount())
@@ -762,6 +832,8 @@ void Tgridspreadsheet::CheckBox2Click()
         if (kept.col < table.ColCount())
             table.SetCol(kept.col);
     }
+    // The matrix ends the table's own home grid as a load would.
+    SetTableHome(QString());
     Button6->show();
     Label7->show();
 }

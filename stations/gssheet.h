@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,11 +60,19 @@ public:
 
     // True when the table changed since it was last loaded or saved.
     bool Edited() const;
+    // The station file the table was loaded from or last saved to; empty for
+    // a table that no file holds (one built by a Replace import).
+    QString TableFile() const { return tableFile_; }
     // Before the table's edits would be lost: asks Save, Discard or Cancel
-    // when there are any. True when the caller may go on (saved or
-    // discarded), false to keep things as they are. `before` completes
-    // "Save the changes to the station table before ...?".
+    // when there are any, naming the table's own file. Save writes there, or
+    // where the user names in a file dialog when the table has no file. True
+    // when the caller may go on (saved or discarded), false to keep things as
+    // they are. `before` completes "Save the changes to the station table before ...?".
     bool ConfirmDiscard(const QString& before);
+    // The file dialog that names a file for a table that has none; empty
+    // when the user cancels. Replaceable in tests; empty: the desktop's dialog.
+    using SaveNameAsker = std::function<QString(QWidget* parent)>;
+    static void SetSaveNameAsker(SaveNameAsker asker);
     // While a long operation runs (and the window keeps painting), nothing
     // else may start that would read or change the table.
     bool Busy() const { return busy_ > 0; }
@@ -79,17 +88,27 @@ public:
 
     // The home station's grid, or the log's own locator the user took for this table.
     QString HomeGrid() const;
+    // An import has put a log into the table: a Replace leaves it without a
+    // file, and its home grid is the log's locator when the user took it
+    // (`locator`), else the home station's. An Append keeps both unless the
+    // locator was taken.
+    void TableImported(bool replaced, const QString& locator);
 
     // The line under the table: the summary of the last Calculate, empty
     // once the table changed other than by a sort.
     QLabel* SummaryLabel = nullptr;
+    // Beside it: the home grid the table's distances are calculated from.
+    QLabel* HomeGridLabel = nullptr;
 
 private:
     QString StationFileName() const;
     // Writes the station file; false (after saying why) when there is no
     // first call sign. In the two-way matrix mode the table kept from before it is saved.
-    bool SaveStationFile();
-    void MarkSaved();
+    bool SaveStationFile(const QString& name);
+    void MarkSaved(const QString& file);
+    // The table's home grid: `grid`, or the home station's when empty.
+    void SetTableHome(const QString& grid);
+    void ShowHomeGrid();
     void FillStatusLine(int row, bool zeroAsNotDeterminable = true);
     void ClearStatusLine();
     static void SetStatus(QLabel* label, const QString& text);
@@ -106,7 +125,8 @@ private:
     };
     std::optional<Kept> beforeMatrix_;
     quint64 savedRevision_ = 0;
-    QString importedHome_;
+    QString tableFile_;
+    QString tableHome_;  // empty: the home station's grid
     int busy_ = 0;
     class BusyScope;  // counts busy_ up for its lifetime
     quint64 summaryRevision_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/progress.h"
 #include "platform/wholefile.h"
+#include "stations/gssheet.h"
 #include "stations/logtable.h"
 
 #include <QDir>
@@ -179,10 +180,13 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* repl
     const QString report = ImportReport(log, outcome.mergedContacts);
     if (!report.isEmpty())
         q.showReport ? q.showReport(parent, report) : ShowReport(parent, report);
-    const QString own = QString::fromStdString(log.ownLocator);
-    if (!own.isEmpty() && (q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
-        return own;
-    return {};
+    QString own = QString::fromStdString(log.ownLocator);
+    if (!own.isEmpty() && !(q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
+        own.clear();
+    // The station window keeps the table's file and home grid.
+    if (gridspreadsheet && &table == gridspreadsheet->StringGrid1)
+        gridspreadsheet->TableImported(mode == 1, own);
+    return own;
 }
 
 }  // namespace stations

@@ -112,16 +112,20 @@ TEST_F(ConfigWindow, SaveComputesTheGridOnly)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 
-    // A text that is no number, or a value the locator rule cannot take: nothing changes.
+    // A text that is no number, a latitude off the globe, or a value the locator
+    // rule cannot take: nothing changes, and the message names the box.
     struct Case {
         const char* latitude;
         const char* longitude;
         const char* message;
     };
     const Case cases[] = {
-        {"", "-105.1", "'' is not a valid floating point value"},
-        {"40.5", "105,1", "'105,1' is not a valid floating point value"},
-        {"1e300", "0", "Invalid floating point operation"},
+        {"", "-105.1", "Latitude: '' is not a valid floating point value"},
+        {"34.0c", "-105.1", "Latitude: '34.0c' is not a valid floating point value"},
+        {"40.5", "105,1", "Longitude: '105,1' is not a valid floating point value"},
+        {"100", "-105.1", "Latitude: '100' is not a latitude between -90 and 90 degrees."},
+        {"-90.5", "-105.1", "Latitude: '-90.5' is not a latitude between -90 and 90 degrees."},
+        {"1e300", "0", "Latitude: '1e300' is not a latitude between -90 and 90 degrees."},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -174,11 +178,72 @@ TEST_F(ConfigWindow, WithoutAFileClosingWritesFourEmptyLines)
     Start();
     ConfigForm1->show();
     ConfigForm1->Button1->click();
-    EXPECT_EQ(messages, QStringList({"'' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"Latitude: '' is not a valid floating point value"}));
     Form1->Label10->setText("Callsign");
     ConfigForm1->close();
     EXPECT_EQ(FileBytes(), QByteArray("\r\n\r\n\r\n\r\n"));
     EXPECT_EQ(MainHome(), QStringList({"", "", "", ""}));
+}
+
+// Closing with a position Save would refuse keeps the window open and hands
+// nothing on: the calculator's boxes, the home grid and "bd.cfg" stay as they were.
+TEST_F(ConfigWindow, ClosingRefusesAPositionSaveWouldRefuse)
+{
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"34.0c", "-96.892", "Latitude: '34.0c' is not a valid floating point value"},
+        {"100", "-96.892", "Latitude: '100' is not a latitude between -90 and 90 degrees."},
+        {"33.01", "west", "Longitude: 'west' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.latitude) + " " + c.longitude);
+        WriteFile("bd.cfg", kHomeConfig);
+        Start();
+        TConfigForm1* w = ConfigForm1;
+        Form1->ConfigureQTH1Click();
+        w->Edit1->setText("K5ABC");
+        w->Edit2->setText(c.latitude);
+        w->Edit3->setText(c.longitude);
+        w->close();
+        EXPECT_EQ(messages, QStringList({c.message}));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(FileBytes(), kHomeConfig);
+        EXPECT_EQ(MainHome(), QStringList({"33.01", "-96.892", "EM13NA", "W5XYZ"}));
+        EXPECT_EQ(w->Label2->text(), "EM13NA");
+        messages.clear();
+        app::DestroyForms();
+    }
+}
+
+// Values wider than their box show their start, the sign, and the whole value
+// in the tooltip; the latitude box keeps its hint under it.
+TEST_F(ConfigWindow, BoxesShowTheStartAndTheWholeValueInTheTooltip)
+{
+    WriteFile("bd.cfg", "W5XYZ\r\n33.0208333333333\r\n-72.6851234567\r\nFN31PK\r\n");
+    Start();
+    TConfigForm1* w = ConfigForm1;
+    w->show();
+    EXPECT_EQ(w->Edit2->size(), QSize(65, 21));
+    EXPECT_EQ(w->Edit2->cursorPosition(), 0);
+    EXPECT_EQ(w->Edit3->cursorPosition(), 0);
+    EXPECT_EQ(w->Edit2->toolTip(), "33.0208333333333\nEnter latitude in decimal degrees (31.123)");
+    EXPECT_EQ(w->Edit3->toolTip(), "-72.6851234567");
+    // Typed or set by another window, the tooltip follows.
+    w->Edit3->setText("-72.5");
+    EXPECT_EQ(w->Edit3->toolTip(), "-72.5");
+    w->Edit2->clear();
+    EXPECT_EQ(w->Edit2->toolTip(), "Enter latitude in decimal degrees (31.123)");
+    // Handed to the calculator, the values show their start there too.
+    w->Edit2->setText("-33.0208333333333");
+    w->close();
+    EXPECT_EQ(Form1->Edit1->cursorPosition(), 0);
+    EXPECT_EQ(Form1->Edit2->cursorPosition(), 0);
+    EXPECT_EQ(Form1->Edit1->toolTip(), "-33.0208333333333");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(ConfigWindow, EndingTheProgramWritesNothing)
@@ -260,13 +325,15 @@ TEST_F(ConfigWindow, TextsTheFileCannotHoldAreRefused)
         QString message;
     };
     const Case cases[] = {
-        // A minus sign pasted from a web page is not the hyphen-minus.
+        // A minus sign pasted from a web page is not the hyphen-minus: no number.
         {&TConfigForm1::Edit3, QString::fromUtf8("\u221296.892"),
-         QString::fromUtf8("Cannot save the longitude: the character \"\u2212\" cannot be stored in \"bd.cfg\".")},
+         QString::fromUtf8("Longitude: '\u221296.892' is not a valid floating point value")},
         // A pasted line break would shift every line after it.
         {&TConfigForm1::Edit1, "W5XYZ\nW6ABC",
          "Cannot save the call sign: a line break cannot be stored in \"bd.cfg\"."},
-        {&TConfigForm1::Edit2, "33.01\r", "Cannot save the latitude: a line break cannot be stored in \"bd.cfg\"."},
+        {&TConfigForm1::Edit1, QString::fromUtf8("W5\u2212XYZ"),
+         QString::fromUtf8("Cannot save the call sign: the character \"\u2212\" cannot be stored in \"bd.cfg\".")},
+        {&TConfigForm1::Edit2, "33.01\r", "Latitude: '33.01\r' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         WriteFile("bd.cfg", kHomeConfig);

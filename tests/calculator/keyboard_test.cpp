@@ -102,7 +102,7 @@ TEST_F(Keyboard, EnterRunsTheCalculationOfTheCurrentMode)
     Form1->Edit3->setText("x");
     Form1->Edit3->setFocus(Qt::OtherFocusReason);
     Key(Qt::Key_Return);
-    EXPECT_EQ(messages, QStringList({"'x' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"To latitude: 'x' is not a valid floating point value"}));
 }
 
 TEST_F(Keyboard, TabWalksTheCalculatorInItsOrder)
@@ -297,7 +297,7 @@ TEST_F(Keyboard, ResultsOfAFailedCalculationAreGreyedUntilTheNextOne)
              Form1->Edit4->setFocus(Qt::OtherFocusReason);
              Key(Qt::Key_Return);
          },
-         "'west' is not a valid floating point value"},
+         "To longitude: 'west' is not a valid floating point value"},
         // The matrix stops at a cell whose two sub-squares lie a hair from each
         // other's antipode, where the geodesic faults.
         {"a rover matrix stopped at a cell", 1,

@@ -26,7 +26,7 @@ TEST_F(GermanLocale, CalculatorReadsAndWritesDecimalCommas)
     Form1->SetItemIndex(0);
     Form1->Edit3->setText("33.");
     Form1->Button1->click();
-    EXPECT_EQ(messages, QStringList({"'33.' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"To latitude: '33.' is not a valid floating point value"}));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(MainWindow, LatLonModeWithTheDesignedTexts)
     Form1->Edit4->setText("-96.x");
     Form1->Edit10->setText("kept");
     Form1->Button1->click();
-    EXPECT_EQ(messages, QStringList({"'-96.x' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"To longitude: '-96.x' is not a valid floating point value"}));
     EXPECT_EQ(Results(), QStringList({"90.5°", "271.0° reciprocal", "83.4 km.", "51.8 miles"}));
     EXPECT_EQ(Form1->Edit10->text(), "kept");
 

@@ -21,7 +21,8 @@ TEST_F(GermanConverter, DecimalCommas)
 
     // The designed "96.892" is no number here.
     c->Button2->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid degree measure."}));
+    EXPECT_EQ(messages, QStringList({"Not a valid degree measure.\nDecimal Degrees: '96.892' is not a valid floating "
+                                     "point value"}));
 
     // The point is refused, the comma typed once.
     messages.clear();

@@ -54,9 +54,7 @@ TEST_F(Converter, DmsToDecimalAndBack)
         QString dms;
     };
     const Case cases[] = {
-        {"0", "90", "0", "1.500000", Dms(" 1", "30", " 0")},  // minutes of 60 and more add up
-        {"10", "75", "0", "11.250000", Dms("11", "15", " 0")},
-        {"0", "0", "3600", "1.000000", Dms(" 1", " 0", " 0")},
+        {"0", "59", "59", "0.999722", Dms(" 0", "59", "59")},
         {"89", "59", "59.7", "89.999917", Dms("90", " 0", " 0")},  // carried on into the degrees
         {"360", "0", "0", "360.000000", Dms("360", " 0", " 0")},
     };
@@ -79,7 +77,8 @@ TEST_F(Converter, ConversionFailures)
     c->Edit1->clear();
     EXPECT_EQ(c->Label1->text(), "");
     c->Button1->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees."}));
+    EXPECT_EQ(messages,
+              QStringList({"Not a valid value for degrees.\nDegrees: '' is not a valid floating point value"}));
     EXPECT_EQ(c->Label1->text(), "");
     EXPECT_EQ(c->Label6->text(), dms);
 
@@ -98,7 +97,8 @@ TEST_F(Converter, ConversionFailures)
     c->Edit3->setText("1x");
     EXPECT_EQ(c->Label1->text(), "1.016667");
     c->Button1->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees."}));
+    EXPECT_EQ(messages,
+              QStringList({"Not a valid value for degrees.\nSeconds: '1x' is not a valid floating point value"}));
     EXPECT_EQ(c->Label1->text(), "1.016667");
 
     // Editing Edit4 resets the D/M/S result at once; failures leave it so.
@@ -111,7 +111,9 @@ TEST_F(Converter, ConversionFailures)
         c->Button2->click();
         EXPECT_EQ(c->Label7->text(), "D/M/S") << text;
     }
-    EXPECT_EQ(messages, QStringList(4, "Not a valid degree measure."));
+    const QString format = "Not a valid degree measure.\nDecimal Degrees: '%1' is not a valid floating point value";
+    EXPECT_EQ(messages, QStringList({format.arg(""), format.arg("-"), "Not a valid degree measure.",
+                                     format.arg("96.892.1")}));
 
     // A pasted minus sign reaches the parser.
     messages.clear();
@@ -218,6 +220,9 @@ TEST_F(Converter, MapPositionToLocator)
     c->Button3->click();
     EXPECT_EQ(Lower(), QStringList({"33.120000", "-96.750000", Dms("33", " 7", "12"), Dms("-96", "-45", " 0"),
                                     "EM13OC"}));
+    // The program's locator shows from its start, whole in the tooltip.
+    EXPECT_EQ(c->Edit8->cursorPosition(), 0);
+    EXPECT_EQ(c->Edit8->toolTip(), "EM13OC");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
@@ -229,7 +234,9 @@ TEST_F(Converter, MapPositionFailures)
     c->Edit5->clear();
     c->Edit8->setText("KEEP");
     c->Button3->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees.", "'---' is not a valid floating point value"}));
+    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees.\nLatitude (dms) degrees: '' is not a valid "
+                                     "floating point value",
+                                     "Latitude (dms): '---' is not a valid floating point value"}));
     EXPECT_EQ(Lower(), QStringList({"---", "---", "-", "-", "KEEP"}));
 
     // After a conversion, a bad latitude box leaves both labels and the locator
@@ -242,14 +249,16 @@ TEST_F(Converter, MapPositionFailures)
     c->Edit5->setText("x");
     c->Edit8->setText("KEEP");
     c->Button3->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees."}));
+    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees.\nLatitude (dms) degrees: 'x' is not a valid "
+                                     "floating point value"}));
     EXPECT_EQ(Lower(), good);
 
     // A bad longitude box leaves the new latitude beside the previous longitude.
     messages.clear();
     SetTexts({{c->Edit5, "40"}, {c->Edit10, ""}});
     c->Button3->click();
-    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees."}));
+    EXPECT_EQ(messages, QStringList({"Not a valid value for degrees.\nLongitude (dms) minutes: '' is not a valid "
+                                     "floating point value"}));
     EXPECT_EQ(Lower(), QStringList({"40.016667", "-96.866667", Dms("40", " 1", " 0"), good[3], "EN10NA"}));
 
     // Degrees beyond 32 bits: stage 1 shows the decimal value and stops, stage 2
@@ -264,6 +273,49 @@ TEST_F(Converter, MapPositionFailures)
     EXPECT_EQ(c->Label15->text(), "99999999999.500000");
     EXPECT_EQ(c->Label17->text(), Dms("40", " 1", " 0"));
     EXPECT_EQ(c->Edit8->text(), "");
+}
+
+// Minutes and seconds count to 59: 60 and more are refused naming the box, and
+// the results stay those of the last conversion (61' would have given EM14XA).
+TEST_F(Converter, MinutesOrSecondsOfSixtyAreRefusedNamingTheBox)
+{
+    TConvertDMS* c = ConvertDMS;
+    const struct {
+        QLineEdit* box;
+        const char* text;
+        QPushButton* button;
+        const char* named;  // empty: accepted
+    } cases[] = {
+        {c->Edit2, "60", c->Button1, "Minutes: '60' is not less than 60."},
+        {c->Edit3, "75", c->Button1, "Seconds: '75' is not less than 60."},
+        {c->Edit3, "59", c->Button1, ""},
+        {c->Edit6, "61", c->Button3, "Latitude (dms) minutes: '61' is not less than 60."},
+        {c->Edit7, "3600", c->Button3, "Latitude (dms) seconds: '3600' is not less than 60."},
+        {c->Edit10, "60", c->Button3, "Longitude (dms) minutes: '60' is not less than 60."},
+        {c->Edit11, "99", c->Button3, "Longitude (dms) seconds: '99' is not less than 60."},
+        {c->Edit6, "59", c->Button3, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.box->objectName().toStdString() + " " + k.text);
+        SetTexts({{c->Edit1, "33"}, {c->Edit2, "1"}, {c->Edit3, "0"}, {c->Edit5, "33"}, {c->Edit6, "1"},
+                  {c->Edit7, "0"}, {c->Edit9, "96"}, {c->Edit10, "52"}, {c->Edit11, "0"}});
+        c->Button1->click();
+        c->Button3->click();
+        const QStringList upper = {c->Label1->text(), c->Label6->text()};
+        const QStringList lower = Lower();
+        ASSERT_EQ(lower.last(), "EM13NA");
+        messages.clear();
+        k.box->setText(k.text);
+        k.button->click();
+        if (!*k.named) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(messages, QStringList({QString("Not a valid value for degrees.\n") + k.named}));
+        EXPECT_EQ(QStringList({c->Label1->text(), c->Label6->text()}), upper);
+        EXPECT_EQ(Lower().mid(0, 2), lower.mid(0, 2));
+        EXPECT_EQ(Lower().last(), "EM13NA");
+    }
 }
 
 TEST_F(Converter, LatitudesOffTheGlobeGiveNoLocatorLongitudesWrap)

@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/dragdata.h"
 #include "stations/gssheet.h"
+#include "stations/importlog.h"
 #include "stations/stationfile.h"
 #include "support/forms_fixture.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -42,6 +44,25 @@ protected:
     {
         QLocale::setDefault(QLocale::c());
         FormsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        Tgridspreadsheet::SetSaveNameAsker({});
+        stations::SetImportQuestions({});
+        FormsTest::TearDown();
+    }
+
+    // "Import..." of `file` answered without dialogs: replace (true) or append,
+    // and whether the log's own locator is taken.
+    void Import(const QString& file, bool replace, bool takeLocator)
+    {
+        stations::SetImportQuestions({
+            [file](QWidget*, const QString&) { return file; },
+            [replace](QWidget*) { return replace ? 1 : 2; },
+            [takeLocator](QWidget*, const QString&) { return takeLocator; },
+            [](QWidget*, const QString&) {},
+        });
+        gridspreadsheet->Import1->trigger();
     }
 
     void StartWith(const std::vector<QStringList>& rows)
@@ -117,6 +138,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(gridspreadsheet));
     }
 };
+
+// A contest log naming JO62QM as its own locator, with one station that has a grid.
+const QByteArray kEdi = "[REG1TEST;1]\r\nPWWLo=JO62QM\r\nPBand=144 MHz\r\n[QSORecords;1]\r\n"
+                        "240601;1400;OK1KZ;1;59;001;59;001;;JO70FD;300;;N;N;\r\n";
+const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 
 const std::vector<QStringList> kStations = {
     {"GRID", "EM13NA", "NAME", "Distance / Azimuth", "6 Mtrs", "2 Mtrs", "220 Mhz", "10 Ghz", "Other1", "9", "10", "11",
@@ -664,6 +690,7 @@ TEST_F(StationWindow, EndingTheProgramAsksAboutUnsavedEdits)
         bool ends;
         bool saved;
         int notices;
+        QString typed = "stations.txt";  // the file name box; the table's own file is stations.txt
     };
     const Case cases[] = {
         {"unedited", "", platform::Answer::Cancel, true, false, 0},
@@ -671,6 +698,8 @@ TEST_F(StationWindow, EndingTheProgramAsksAboutUnsavedEdits)
         {"cancel", "W5NEW", platform::Answer::Cancel, false, false, 0},
         {"save", "W5NEW", platform::Answer::Save, true, true, 0},
         {"save without a call sign", "-", platform::Answer::Save, false, false, 1},
+        // Another name typed into the box, not loaded: the table still belongs to stations.txt.
+        {"save, another name typed", "W5NEW", platform::Answer::Save, true, true, 0, "typed.txt"},
     };
     for (const Case& c : cases) {
         WriteFile("stations.txt", StationFile(kStations));
@@ -680,6 +709,7 @@ TEST_F(StationWindow, EndingTheProgramAsksAboutUnsavedEdits)
         answer = c.answer;
         if (!c.edit.isEmpty())
             Table().SetCells(1, 1, c.edit == "-" ? QString() : c.edit);
+        gridspreadsheet->Edit2->setText(c.typed);
         QTimer::singleShot(0, Form1, [] { Form1->close(); });
         QTimer stayed;  // ends the loop of a program that did not end; gone with this case
         stayed.setSingleShot(true);
@@ -689,9 +719,10 @@ TEST_F(StationWindow, EndingTheProgramAsksAboutUnsavedEdits)
         QCoreApplication::removePostedEvents(nullptr);
         EXPECT_EQ(questions.size(), c.edit.isEmpty() ? 0 : 1) << c.what;
         if (!questions.isEmpty())
-            EXPECT_TRUE(questions[0].endsWith("Save the changes to the station table before the program ends?"))
-                << questions[0].toStdString();
+            EXPECT_EQ(questions[0], "The station table has changes that are not saved in \"stations.txt\".\n\n"
+                                    "Save the changes to the station table before the program ends?");
         EXPECT_EQ(FileBytes("stations.txt").contains("W5NEW"), c.saved) << c.what;
+        EXPECT_FALSE(QFile::exists(Path("typed.txt"))) << c.what;
         EXPECT_EQ(messages.size(), c.notices) << c.what << messages.join('|').toStdString();
         messages.clear();
         app::DestroyForms();
@@ -729,6 +760,134 @@ TEST_F(StationWindow, LoadOverAnEditedTableAsksFirst)
     gridspreadsheet->Button6->click();
     Table().SetCells(2, 1, "edited");
     EXPECT_FALSE(gridspreadsheet->Edited());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// The question before Load is about the table's own file, and Save writes
+// there: the file about to be loaded is never written. A table built by an
+// import has no file, and Save asks for one.
+TEST_F(StationWindow, LoadOverAnEditedTableSavesToTheTablesOwnFile)
+{
+    std::vector<QStringList> other = {{"GRID", "CALL"}};
+    for (int i = 1; i <= 60; ++i)
+        other.push_back({QString("EM%1AA").arg(10 + i % 10), QString("W5O%1").arg(i)});
+    WriteFile("contest.edi", kEdi);
+    struct Case {
+        const char* what;
+        bool imported;
+        platform::Answer answer;
+        QString dialog;   // the name the file dialog gives; empty: cancelled
+        QString asked;    // the file the question names
+        QString savedTo;  // the file that receives the edit; empty: none
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"save", false, platform::Answer::Save, "", "\"stations.txt\"", "stations.txt", true},
+        {"discard", false, platform::Answer::Discard, "", "\"stations.txt\"", "", true},
+        {"cancel", false, platform::Answer::Cancel, "", "\"stations.txt\"", "", false},
+        {"imported, saved as", true, platform::Answer::Save, "mine.txt", "any file", "mine.txt", true},
+        {"imported, dialog cancelled", true, platform::Answer::Save, "", "any file", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("other.txt", StationFile(other));
+        QFile::remove(Path("mine.txt"));
+        StartWith(kStations);
+        if (c.imported)
+            Import(Path("contest.edi"), true, false);
+        int dialogs = 0;
+        const QString dialogName = c.dialog.isEmpty() ? QString() : Path(c.dialog);
+        Tgridspreadsheet::SetSaveNameAsker([&dialogs, dialogName](QWidget*) {
+            ++dialogs;
+            return dialogName;
+        });
+        Table().SetCells(2, 1, "EDITED");
+        gridspreadsheet->Edit2->setText("other.txt");
+        answer = c.answer;
+        questions.clear();
+        gridspreadsheet->Button14->click();
+
+        EXPECT_EQ(questions, QStringList({"The station table has changes that are not saved in " + c.asked +
+                                          ".\n\nSave the changes to the station table before loading "
+                                          "\"other.txt\"?"}));
+        EXPECT_EQ(FileBytes("other.txt"), StationFile(other));
+        EXPECT_EQ(FileBytes("stations.txt").contains("EDITED"), c.savedTo == "stations.txt");
+        EXPECT_EQ(FileBytes("mine.txt").contains("EDITED"), c.savedTo == "mine.txt");
+        EXPECT_EQ(dialogs, c.imported && c.answer == platform::Answer::Save ? 1 : 0);
+        EXPECT_EQ(Table().RowCount(), c.loaded ? 61 : c.imported ? 2 : int(kStations.size()));
+        EXPECT_EQ(Table().Cells(2, 1), c.loaded ? "" : "EDITED");
+        EXPECT_EQ(gridspreadsheet->TableFile(),
+                  c.loaded ? "other.txt" : c.imported ? "" : "stations.txt");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        app::DestroyForms();
+    }
+}
+
+// An imported log's locator is the home grid of that table only: a load, a
+// Replace import, a change in Configure and the end of the two-way matrix
+// bring back the home station's grid, and the line beside the summary says
+// which grid the distances are from.
+TEST_F(StationWindow, AnImportedLocatorIsTheHomeOfThatTableOnly)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    WriteFile("contest.edi", kEdi);
+    StartWith(kStations);
+    answer = platform::Answer::Discard;
+    Tgridspreadsheet* w = gridspreadsheet;
+    EXPECT_TRUE(w->statusBar()->isAncestorOf(w->HomeGridLabel));
+    const QString edi = Path("contest.edi");
+    const QStringList station = {"EM13NA", "From EM13NA (home station)"};
+    const QStringList log = {"JO62QM", "From JO62QM (the imported log's)"};
+    const QStringList moved = {"DN70KM", "From DN70KM (home station)"};
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QStringList home;  // Calculate's header grid, the line beside the summary
+    };
+    const Case cases[] = {
+        {"replace, taken", [&] { Import(edi, true, true); }, log},
+        {"append, declined", [&] { Import(edi, false, false); }, log},
+        {"load", [&] { w->Button14->click(); }, station},
+        {"append, taken", [&] { Import(edi, false, true); }, log},
+        {"replace, declined", [&] { Import(edi, true, false); }, station},
+        {"replace, taken", [&] { Import(edi, true, true); }, log},
+        {"Configure's Save",
+         [] {
+             ConfigForm1->Edit2->setText("40.5");
+             ConfigForm1->Edit3->setText("-105.1");
+             ConfigForm1->Button1->click();
+         },
+         moved},
+        {"replace, taken", [&] { Import(edi, true, true); }, log},
+        {"Configure closed",
+         [] {
+             ConfigForm1->show();
+             ConfigForm1->close();
+         },
+         moved},
+        {"replace, taken", [&] { Import(edi, true, true); }, log},
+        {"the two-way matrix ended",
+         [w] {
+             w->N2waymatrix1Click();
+             w->CheckBox2->click();
+             w->CheckBox2->click();
+         },
+         moved},
+    };
+    QStringList before = station;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->Button6->click();
+        ASSERT_FALSE(w->SummaryLabel->text().isEmpty());
+        c.act();
+        EXPECT_EQ(w->HomeGridLabel->text(), c.home[1]);
+        // A summary of distances from another grid does not stay.
+        if (c.home != before)
+            EXPECT_EQ(w->SummaryLabel->text(), "");
+        w->Button6->click();
+        EXPECT_EQ(QStringList({Table().Cells(1, 0), w->HomeGridLabel->text()}), c.home);
+        before = c.home;
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 

@@ -305,6 +305,7 @@ void TForm1::SetItemIndex(int index) { (index == 0 ? RadioGroup1Item0 : RadioGro
 void TForm1::RadioGroup1Click()
 {
     results_.Clear();
+    ShowResult();  // empty labels, whatever they held
     const bool latLon = ItemIndex() == 0;
     Button1->setVisible(latLon);
     Button7->setVisible(!latLon);

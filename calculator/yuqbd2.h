@@ -112,6 +112,7 @@ public:
     // Centres the map on the GPS position while "Follow GPS" is on, else on the home grid.
     void CentreMap();
     map::MapWindow* Map() const { return map_.get(); }
+    map::MapHost& MapHost() { return *mapHost_; }
     // What a GPS position may change here (the GPS window's host).
     gps::GpsHost& GpsHost() { return *gpsHost_; }
 

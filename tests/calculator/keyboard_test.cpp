@@ -1,5 +1,7 @@
 // The calculator without the mouse, and results a user can take away: real
 // key events on the real windows.
+#include "calculator/currentresult.h"
+#include "calculator/resulttexts.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
 #include "geo/geodesy.h"
@@ -549,6 +551,31 @@ TEST_F(Keyboard, FilledCoordinateBoxesShowTheirSignAndTheWholeValue)
     // What the user types keeps the tooltip whole too.
     Form1->Edit4->setText("-96.123456");
     EXPECT_EQ(Form1->Edit4->toolTip(), "-96.123456");
+}
+
+// What other windows (a logger) use: a to-grid calculated as Enter would, the
+// record read back, and the antenna turned to it.
+TEST_F(Keyboard, OtherWindowsCalculateReadAndTurnThroughTheRecord)
+{
+    Mode(0);
+    Form1->Edit5->setText("EM13NA");
+    ASSERT_TRUE(calculator::CalculateToGrid("em14oa"));
+    EXPECT_EQ(Form1->ItemIndex(), 1);
+    const std::optional<calculator::Result> result = calculator::Record()->Current();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->from.locator, "EM13NA");
+    EXPECT_EQ(result->to.locator, "EM14OA");
+    EXPECT_EQ(calculator::AzimuthText(result->azimuth), Form1->Label1->text());
+    EXPECT_EQ(calculator::AzimuthText(result->azimuth), AzimuthBetween("EM13NA", "EM14OA"));
+    calculator::TurnAntennaToResult();
+    EXPECT_EQ(rotator::Window()->TargetLabel->text(), Form1->Label1->text());
+
+    EXPECT_FALSE(calculator::CalculateToGrid("ZZ99"));
+    EXPECT_EQ(messages, QStringList({"'ZZ99' is not a valid grid locator"}));
+    EXPECT_FALSE(calculator::Record()->IsCurrent());
+    EXPECT_EQ(calculator::Record()->Last()->to.locator, "EM14OA");  // still shown, greyed
+    EXPECT_FALSE(calculator::EnsureCurrent().has_value());
+    EXPECT_EQ(messages.size(), 2);
 }
 
 }  // namespace

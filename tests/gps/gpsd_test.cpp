@@ -6,6 +6,7 @@
 #include "fakegpsd.h"
 #include "nmealog.h"
 #include "rotator/rotator.h"
+#include "rover/rovermatrix.h"
 #include "rotator/rotatorwindow.h"
 #include "stations/gssheet.h"
 

@@ -26,11 +26,13 @@ RotatorWindow::RotatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ConnectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     DisconnectButton->setEnabled(false);
-    // The two text lines keep their height whatever they say: a long text
-    // wraps inside them and never moves the controls above.
-    const int line = fontMetrics().lineSpacing();
-    ConnectionLabel->setFixedHeight(2 * line + 2);
-    StatusLabel->setFixedHeight(3 * line + 2 * StatusLabel->frameWidth() + 4);
+    // The two text lines keep the height they have with two lines of text,
+    // whatever they say: a longer text never moves the controls above (its
+    // whole wording is in the tooltip).
+    const int twoLines =
+        ConnectionLabel->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("A\nA")).height();
+    ConnectionLabel->setFixedHeight(twoLines);
+    StatusLabel->setFixedHeight(std::max(StatusLabel->minimumHeight(), twoLines + 2 * StatusLabel->frameWidth()));
     reconnect_.setSingleShot(true);
     connect(&reconnect_, &QTimer::timeout, this, [this] { OpenRotator(); });
 
@@ -216,7 +218,7 @@ void RotatorWindow::Connect()
     retryMs_ = kFirstRetryMs;
     reconnect_.stop();
     SaveSetup();
-    StatusLabel->clear();
+    Report(QString());
     OpenRotator();
 }
 
@@ -226,7 +228,7 @@ void RotatorWindow::OpenRotator()
     connecting_ = true;
     ConnectButton->setEnabled(false);
     DisconnectButton->setEnabled(true);
-    ConnectionLabel->setText(QStringLiteral("Connecting to model %1%2 ...")
+    ShowConnection(QStringLiteral("Connecting to model %1%2 ...")
                                  .arg(setup.model)
                                  .arg(setup.port.isEmpty() ? QString() : QStringLiteral(" on ") + setup.port));
     Queue([setup](Worker& worker) { worker.Open(setup); });
@@ -253,7 +255,7 @@ void RotatorWindow::Opened(const QString& description, double minAzimuth, double
     position_.reset();
     ConnectButton->setEnabled(false);
     DisconnectButton->setEnabled(true);
-    ConnectionLabel->setText(QStringLiteral("Connected: %1, range %2 to %3.")
+    ShowConnection(QStringLiteral("Connected: %1, range %2 to %3.")
                                  .arg(description, Degrees(minAzimuth), Degrees(maxAzimuth)));
     emit ConnectionChanged(true);
 }
@@ -267,11 +269,11 @@ void RotatorWindow::Closed(const QString& reason)
     ConnectButton->setEnabled(true);
     DisconnectButton->setEnabled(false);
     if (reason.isEmpty()) {
-        ConnectionLabel->setText(QStringLiteral("Not connected."));
+        ShowConnection(QStringLiteral("Not connected."));
     } else if (wanted_) {
         // The user asked for a connection: a rotctld that stopped or froze
         // is tried again, less often the longer it stays away.
-        ConnectionLabel->setText(QStringLiteral("Not connected: %1 Reconnecting in %2 s ...")
+        ShowConnection(QStringLiteral("Not connected: %1 Reconnecting in %2 s ...")
                                      .arg(reason, platform::FloatToGeneral(retryMs_ / 1000.0)));
         Report(reason);
         ConnectButton->setEnabled(false);
@@ -279,7 +281,7 @@ void RotatorWindow::Closed(const QString& reason)
         reconnect_.start(retryMs_);
         retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
     } else {
-        ConnectionLabel->setText(QStringLiteral("Not connected: ") + reason);
+        ShowConnection(QStringLiteral("Not connected: ") + reason);
         Report(reason);
     }
     ShowHeading();
@@ -311,7 +313,17 @@ void RotatorWindow::ShowHeading()
     Rose->SetHeading(heading);
 }
 
-void RotatorWindow::Report(const QString& text) { StatusLabel->setText(text); }
+void RotatorWindow::Report(const QString& text)
+{
+    StatusLabel->setText(text);
+    StatusLabel->setToolTip(text);
+}
+
+void RotatorWindow::ShowConnection(const QString& text)
+{
+    ConnectionLabel->setText(text);
+    ConnectionLabel->setToolTip(text);
+}
 
 void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
 {
@@ -336,7 +348,7 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
         return;
     }
     if (fromLocator.isEmpty())
-        StatusLabel->clear();
+        Report(QString());
     else
         Report(QStringLiteral("Turning to %1.").arg(azimuth));
     const double send = *position;

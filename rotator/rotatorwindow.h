@@ -69,6 +69,7 @@ private:
     void StopButtonClick();
     void ShowHeading();
     void OpenRotator();
+    void ShowConnection(const QString& text);
     void LoadSettings();
     void SaveSetup() const;
     void SaveGeometry() const;

@@ -618,19 +618,21 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
         const QPointF end = view.ToPixel(projection_.Forward(overlays.to->latitude, overlays.to->longitude));
         painter.setBrush(kPath);
         painter.drawEllipse(end, 3.5, 3.5);
-        QFont bold = font;
-        bold.setBold(true);
-        bold.setPointSizeF(9);
-        painter.setFont(bold);
-        const QFontMetricsF metrics(bold);
-        QRectF box(end + QPointF(8, 4), QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 2));
-        box.moveRight(std::min(box.right(), frame.right() - 2));
-        box.moveBottom(std::min(box.bottom(), frame.bottom() - 2));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 210));
-        painter.drawRoundedRect(box, 3, 3);
-        painter.setPen(kPath.darker(130));
-        painter.drawText(box, Qt::AlignCenter, text);
+        if (!text.isEmpty()) {
+            QFont bold = font;
+            bold.setBold(true);
+            bold.setPointSizeF(9);
+            painter.setFont(bold);
+            const QFontMetricsF metrics(bold);
+            QRectF box(end + QPointF(8, 4), QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 2));
+            box.moveRight(std::min(box.right(), frame.right() - 2));
+            box.moveBottom(std::min(box.bottom(), frame.bottom() - 2));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 210));
+            painter.drawRoundedRect(box, 3, 3);
+            painter.setPen(kPath.darker(130));
+            painter.drawText(box, Qt::AlignCenter, text);
+        }
     }
 
     // The centre station.

@@ -39,7 +39,7 @@ void CreateForms()
     GridPic = new TGridPic;
     rotator::CreateWindow();
     // Last: it adds its entries to the calculator's and the home-station window's menus.
-    GpsForm = new TGpsForm;
+    GpsForm = new TGpsForm(&Form1->GpsHost());
 }
 
 void DestroyForms()

@@ -2,6 +2,7 @@
 
 #include "calculator/PicGrid.h"
 #include "calculator/bdcfg.h"
+#include "calculator/gpshostwindow.h"
 #include "calculator/helptexts.h"
 #include "calculator/pictures.h"
 #include "calculator/resulttexts.h"
@@ -10,6 +11,7 @@
 #include "gps/tracker.h"
 #include "map/maphost.h"
 #include "map/mapwindow.h"
+#include "platform/boxtext.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
 #include "platform/numtext.h"
@@ -65,12 +67,20 @@ public:
         }
         return true;
     }
+    std::optional<double> Azimuth() const override
+    {
+        const std::optional<calculator::Result> result = form_.Results().Current();
+        return result ? std::optional<double>(result->azimuth) : std::nullopt;
+    }
+    QString FollowedLocator() const override { return gps::FollowedLocator(); }
     QString AzimuthText() const override { return form_.Label1->text(); }
     QString KilometresText() const override { return form_.Label3->text(); }
     QString MilesText() const override { return form_.Label5->text(); }
     bool KilometresTicked() const override { return form_.CheckBox1->isChecked(); }
     void ShowMatrixControls(bool shown) override
     {
+        // The labels then hold the matrix's last cell, or a pair the boxes no longer show.
+        form_.Results().MarkStale();
         form_.StringGrid1->setVisible(shown);
         form_.Image2->setVisible(!shown);
         for (QWidget* w : std::initializer_list<QWidget*>{form_.Button3, form_.Button9, form_.CheckBox1})
@@ -99,11 +109,24 @@ public:
 
     bool PathEnds(double& lat1, double& lon1, double& lat2, double& lon2) const override
     {
-        if (form_.ItemIndex() == 0)  // latitude/longitude mode
-            return platform::TryStrToFloat(form_.Edit1->text(), lat1) &&
-                   platform::TryStrToFloat(form_.Edit2->text(), lon1) &&
-                   platform::TryStrToFloat(form_.Edit3->text(), lat2) && platform::TryStrToFloat(form_.Edit4->text(), lon2);
-        return Decode(form_.Edit5->text(), lat1, lon1) && Decode(form_.Edit6->text(), lat2, lon2);
+        const std::optional<calculator::Result> result = form_.Results().Current();
+        if (!result)
+            return false;
+        lat1 = result->from.latitude;
+        lon1 = result->from.longitude;
+        lat2 = result->to.latitude;
+        lon2 = result->to.longitude;
+        return true;
+    }
+
+    QString PathText() const override
+    {
+        const std::optional<calculator::Result> result = form_.Results().Current();
+        if (!result)
+            return QString();
+        return calculator::AzimuthText(result->azimuth) + QStringLiteral("  ") +
+               (Kilometres() ? calculator::KilometresText(result->kilometres)
+                             : calculator::MilesText(result->kilometres));
     }
 
     std::vector<map::HostStation> Stations() const override
@@ -141,17 +164,6 @@ public:
     std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }
 
 private:
-    static bool Decode(const QString& text, double& lat, double& lon)
-    {
-        const geo::CheckedGrid checked = geo::CheckGrid(text.toStdString());
-        if (checked.invalid)
-            return false;
-        const geo::GridPoint point = geo::GridToLatLon(checked.locator);
-        lat = point.latitude;
-        lon = -point.westLongitude;
-        return true;
-    }
-
     TForm1& form_;
 };
 }  // namespace
@@ -163,8 +175,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     platform::SetUpperCase(Edit5);
     platform::SetUpperCase(Edit6);
     // The coordinate boxes are narrow; give their text the room the inner margins would take.
-    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4})
+    // The whole value stays in the tooltip, also of what the user types.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4}) {
         box->setTextMargins(-2, 0, -2, 0);
+        platform::TooltipFollowsText(box);
+    }
+    for (QLineEdit* box : {Edit9, Edit10})
+        platform::TooltipFollowsText(box);
     for (QLineEdit* box : {Edit3, Edit4, Edit6}) {
         box->setAcceptDrops(true);
         box->installEventFilter(this);
@@ -215,7 +232,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     roverWindow_ = std::make_unique<RoverWindow>(*this);
     rover_ = std::make_unique<rover::RoverMatrix>(*roverWindow_);
     mapHost_ = std::make_unique<MapHostWindow>(*this);
+    gpsHost_ = std::make_unique<calculator::GpsHostWindow>(*this);
     roverWindow_->ShowMatrixControls(false);
+
+    // The labels are made from the record; any change of an input box leaves it stale.
+    connect(&results_, &calculator::CurrentResult::changed, this, [this] { ShowResult(); });
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        connect(box, &QLineEdit::textChanged, &results_, &calculator::CurrentResult::MarkStale);
 
     // Keyboard: Enter calculates, F10 opens the menu bar.
     for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
@@ -266,8 +289,8 @@ void TForm1::FormCreate()
 
     const calculator::ConfigLines lines = calculator::ReadConfigFile();
     Label10->setText(lines[0]);
-    Edit2->setText(lines[2]);
-    Edit1->setText(lines[1]);
+    platform::ShowBoxText(Edit2, lines[2]);
+    platform::ShowBoxText(Edit1, lines[1]);
     Edit5->setText(lines[3]);
 
     setWindowTitle(kCaption);
@@ -281,9 +304,8 @@ void TForm1::SetItemIndex(int index) { (index == 0 ? RadioGroup1Item0 : RadioGro
 
 void TForm1::RadioGroup1Click()
 {
-    for (QLabel* label : {Label1, Label2, Label3, Label5})
-        label->clear();
-    SetResultsCurrent(true);
+    results_.Clear();
+    ShowResult();  // empty labels, whatever they held
     const bool latLon = ItemIndex() == 0;
     Button1->setVisible(latLon);
     Button7->setVisible(!latLon);
@@ -300,16 +322,16 @@ double TForm1::ParseLatitude(const QLineEdit* box, const QString& boxName)
     return latitude;
 }
 
-// Greys the results when the calculation it watches ends with an error, whatever
-// the error and wherever it was raised; a calculation that finishes leaves the
-// labels alone, so the station table's thousands of calculations cost nothing here.
+// Leaves the result stale when the calculation it watches ends with an error,
+// whatever the error and wherever it was raised; a calculation that finishes
+// records its own result.
 class TForm1::OldResultsOnError {
 public:
     explicit OldResultsOnError(TForm1& form) : form_(form) {}
     ~OldResultsOnError()
     {
         if (std::uncaught_exceptions() > errors_)
-            form_.SetResultsCurrent(false);
+            form_.results_.MarkStale();
     }
     OldResultsOnError(const OldResultsOnError&) = delete;
     OldResultsOnError& operator=(const OldResultsOnError&) = delete;
@@ -327,24 +349,43 @@ void TForm1::Button1Click()
     const double lon1 = StrToFloat(Edit2->text(), QStringLiteral("From longitude"));
     const double lat2 = ParseLatitude(Edit3, QStringLiteral("To latitude"));
     const double lon2 = StrToFloat(Edit4->text(), QStringLiteral("To longitude"));
-    const geo::Bearing result =
+    const geo::Bearing bearing =
         geo::BearingDistance(lat1, lon1, lat2, lon2, geo::Ellipsoid{SemiMajorAxis, SemiMinorAxis});
-    Label1->setText(calculator::AzimuthText(result.azimuth));
-    Label2->setText(calculator::ReciprocalText(result.reciprocal));
-    Label3->setText(calculator::KilometresText(result.distanceKm));
-    Label5->setText(calculator::MilesText(result.distanceKm));
     Button2Click();
-    SetResultsCurrent(true);
+    calculator::Result result;
+    result.from = {lat1, lon1, Edit9->text()};
+    result.to = {lat2, lon2, Edit10->text()};
+    result.azimuth = bearing.azimuth;
+    result.reciprocal = bearing.reciprocal;
+    result.kilometres = bearing.distanceKm;
+    result.miles = bearing.distanceKm * calculator::kMilesPerKm;
+    results_.Set(result);
+}
+
+void TForm1::ShowResult()
+{
+    const std::optional<calculator::Result>& result = results_.Last();
+    if (!result) {
+        for (QLabel* label : ResultLabels())
+            label->clear();
+        SetResultsCurrent(true);
+        return;
+    }
+    Label1->setText(calculator::AzimuthText(result->azimuth));
+    Label2->setText(calculator::ReciprocalText(result->reciprocal));
+    Label3->setText(calculator::KilometresText(result->kilometres));
+    Label5->setText(calculator::MilesText(result->kilometres));
+    SetResultsCurrent(results_.IsCurrent());
 }
 
 void TForm1::Button2Click()
 {
     double latitude = StrToFloat(Edit1->text());
     double longitude = StrToFloat(Edit2->text());
-    Edit9->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
+    platform::ShowBoxText(Edit9, QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
     latitude = StrToFloat(Edit3->text());
     longitude = StrToFloat(Edit4->text());
-    Edit10->setText(QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
+    platform::ShowBoxText(Edit10, QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
 }
 
 std::string TForm1::UsableLocator(const QLineEdit* gridBox)
@@ -364,8 +405,8 @@ void TForm1::DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* l
     Label4->setText(QStringLiteral("false"));
     Label6->setText(FloatToGeneral(point.westLongitude));
     Label7->setText(FloatToGeneral(point.latitude));
-    longitudeBox->setText(FloatToGeneral(-point.westLongitude));
-    latitudeBox->setText(FloatToGeneral(point.latitude));
+    platform::ShowBoxText(longitudeBox, FloatToGeneral(-point.westLongitude));
+    platform::ShowBoxText(latitudeBox, FloatToGeneral(point.latitude));
 }
 
 void TForm1::Button5Click() { DecodeGrid(Edit5, Edit1, Edit2); }
@@ -404,19 +445,35 @@ void TForm1::Convert2Click()
 
 void TForm1::CalculateCurrentMode() { (ItemIndex() == 0 ? Button1 : Button7)->click(); }
 
+bool TForm1::CalculateAsEnter()
+{
+    CalculateCurrentMode();
+    return results_.IsCurrent();
+}
+
+bool TForm1::EnsureCurrentResult() { return results_.IsCurrent() || CalculateAsEnter(); }
+
 QString TForm1::ResultLine() const
 {
-    // The locators come from the calculation itself (Edit9/Edit10 in both
-    // modes), so the line always belongs together, even when greyed.
-    return QStringList{Edit9->text(), Edit10->text(), Label1->text(), Label2->text(), Label3->text(), Label5->text()}
+    // Made from the record, so the line always belongs together, even when greyed.
+    const std::optional<calculator::Result>& result = results_.Last();
+    if (!result)
+        return QString();
+    return QStringList{result->from.locator,
+                       result->to.locator,
+                       calculator::AzimuthText(result->azimuth),
+                       calculator::ReciprocalText(result->reciprocal),
+                       calculator::KilometresText(result->kilometres),
+                       calculator::MilesText(result->kilometres)}
         .join(QLatin1Char('\t'));
 }
 
 void TForm1::CopyResult1Click()
 {
-    if (Label1->text().isEmpty())
+    if (!results_.Last())
         return;  // no result yet (or a mode switch emptied it)
-    QApplication::clipboard()->setText(ResultLine());
+    if (EnsureCurrentResult())
+        QApplication::clipboard()->setText(ResultLine());
 }
 
 void TForm1::SetResultsCurrent(bool current)
@@ -522,6 +579,9 @@ void TForm1::Map1Click()
         }
     }
     CentreMap();
+    // The path is drawn only for a current result.
+    if (results_.Last())
+        EnsureCurrentResult();
     map_->show();
     map_->raise();
     map_->activateWindow();
@@ -549,11 +609,17 @@ void TForm1::Turnantenna1Click()
         rover_->TurnAntennaAt(StringGrid1->Col(), StringGrid1->Row());
         return;
     }
-    const std::optional<double> azimuth = rotator::AzimuthInText(Label1->text());
-    if (azimuth)
-        rotator::TurnAntenna(*azimuth);
-    else
+    TurnAntennaToResult();
+}
+
+void TForm1::TurnAntennaToResult()
+{
+    if (!results_.Last()) {
         rotator::ReportProblem(QStringLiteral("No azimuth to turn to: calculate one first."));
+        return;
+    }
+    if (EnsureCurrentResult())
+        rotator::TurnAntenna(results_.Last()->azimuth);
 }
 
 void TForm1::Button9Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }
@@ -563,13 +629,13 @@ bool TForm1::EditDragOver(QObject* source) { return qobject_cast<QLineEdit*>(sou
 void TForm1::Edit3DragDrop(QObject*)
 {
     if (ConvertDMS)
-        Edit3->setText(ConvertDMS->Label15->text());
+        platform::ShowBoxText(Edit3, ConvertDMS->Label15->text());
 }
 
 void TForm1::Edit4DragDrop(QObject*)
 {
     if (ConvertDMS)
-        Edit4->setText(ConvertDMS->Label16->text());
+        platform::ShowBoxText(Edit4, ConvertDMS->Label16->text());
 }
 
 void TForm1::Edit6DragDrop(QObject*)
@@ -591,7 +657,9 @@ bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
             return true;
         drop->acceptProposedAction();
         if (point) {
-            target->setText(target == Edit3 ? point->latitude : target == Edit4 ? point->longitude : point->locator);
+            platform::ShowBoxText(target, target == Edit3   ? point->latitude
+                                          : target == Edit4 ? point->longitude
+                                                            : point->locator);
             return true;
         }
         Guarded([this, target, source] {

@@ -3,6 +3,7 @@
 // write two locators into Edit5/Edit6, run Button7Click and read the labels.
 // Image2 holds the banner; the rover matrix covers its place, so it hides and
 // shows it with Image2->setVisible().
+#include "calculator/currentresult.h"
 #include "geo/geodesy.h"
 #include "ui_yuqbd2.h"
 
@@ -23,6 +24,9 @@ class InvalidGridError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+namespace gps {
+class GpsHost;
+}
 namespace map {
 class MapHost;
 class MapWindow;
@@ -62,10 +66,21 @@ public:
     void CopyResult1Click();
     QString ResultLine() const;
 
-    // False once a calculation has ended with an error, until the next one
-    // has written all its results: meanwhile the labels are greyed, as the
-    // previous calculation's.
+    // False while the labels show a stale result (greyed, as the previous
+    // calculation's): after an error, or once the boxes changed.
     bool ResultsCurrent() const { return resultsCurrent_; }
+
+    // The last successful calculation; the result labels are made from it.
+    calculator::CurrentResult& Results() { return results_; }
+    const calculator::CurrentResult& Results() const { return results_; }
+    // Calculates the current mode as Enter does (an error shows in its box);
+    // true when that left a current result.
+    bool CalculateAsEnter();
+    // A current result: a stale one is calculated again from the boxes first.
+    // False (with the error shown) when there is none to be had.
+    bool EnsureCurrentResult();
+    // Turns the antenna to the current result (see EnsureCurrentResult).
+    void TurnAntennaToResult();
 
     // "Help" and "About": notices, and the sub-grid window.
     void GridtoGrid1Click();
@@ -97,6 +112,9 @@ public:
     // Centres the map on the GPS position while "Follow GPS" is on, else on the home grid.
     void CentreMap();
     map::MapWindow* Map() const { return map_.get(); }
+    map::MapHost& MapHost() { return *mapHost_; }
+    // What a GPS position may change here (the GPS window's host).
+    gps::GpsHost& GpsHost() { return *gpsHost_; }
 
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
@@ -127,6 +145,7 @@ private:
     class OldResultsOnError;
     std::array<QLabel*, 4> ResultLabels() const { return {Label1, Label2, Label3, Label5}; }
     void SetResultsCurrent(bool current);
+    void ShowResult();
     void ResultContextMenu(QLabel* label, const QPoint& at);
     void PlaceSubGridWindow();
     void DecodeGrid(QLineEdit* gridBox, QLineEdit* latitudeBox, QLineEdit* longitudeBox);
@@ -136,11 +155,13 @@ private:
 
     int outerWidth_ = 0;
     bool resultsCurrent_ = true;
+    calculator::CurrentResult results_;
     std::array<QPalette, 4> resultPalettes_;  // of Label1, Label2, Label3, Label5 as designed
     bool subGridsPlaced_ = false;
     std::unique_ptr<rover::MatrixWindow> roverWindow_;
     std::unique_ptr<rover::RoverMatrix> rover_;
     std::unique_ptr<map::MapHost> mapHost_;
+    std::unique_ptr<gps::GpsHost> gpsHost_;
     std::unique_ptr<map::MapWindow> map_;
 };
 

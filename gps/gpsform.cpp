@@ -1,8 +1,6 @@
 #include "gps/gpsform.h"
 
-#include "calculator/DConfig.h"
-#include "calculator/yuqbd2.h"
-#include "gps/follow.h"
+#include "platform/boxtext.h"
 #include "platform/messages.h"
 
 #include <QAction>
@@ -20,7 +18,7 @@ constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 120;
 }  // namespace
 
-TGpsForm::TGpsForm(QWidget* parent) : QWidget(parent)
+TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_(host)
 {
     setupUi(this);
     setWindowFlags(Qt::Window);
@@ -36,8 +34,10 @@ TGpsForm::TGpsForm(QWidget* parent) : QWidget(parent)
             Follow(position);
     });
 
-    if (Form1) {
-        calculatorMenu_ = Form1->menuBar()->addMenu(QStringLiteral("&GPS"));
+    QMenuBar* calculatorBar = host_ ? host_->CalculatorMenus() : nullptr;
+    QMenuBar* homeBar = host_ ? host_->HomeMenus() : nullptr;
+    if (calculatorBar) {
+        calculatorMenu_ = calculatorBar->addMenu(QStringLiteral("&GPS"));
         calculatorMenu_->setObjectName(QStringLiteral("GPS1"));
         GPSStatus1 = calculatorMenu_->addAction(QStringLiteral("GPS Status"));
         FollowGPS1 = calculatorMenu_->addAction(QStringLiteral("Follow GPS"));
@@ -51,18 +51,28 @@ TGpsForm::TGpsForm(QWidget* parent) : QWidget(parent)
         });
         connect(&tracker_, &gps::Tracker::followingChanged, FollowGPS1, &QAction::setChecked);
     }
-    if (ConfigForm1) {
-        homeMenu_ = ConfigForm1->menuBar()->addMenu(QStringLiteral("GPS"));
+    if (homeBar) {
+        homeMenu_ = homeBar->addMenu(QStringLiteral("GPS"));
         homeMenu_->setObjectName(QStringLiteral("GPS2"));
         SetHomefromGPS1 = homeMenu_->addAction(QStringLiteral("Set home from GPS"));
         connect(SetHomefromGPS1, &QAction::triggered, this, Guarded([this] { SetHomefromGPS1Click(); }));
     }
+    if (host_)
+        host_->SetAppliedHandler([this](const QString& error) {
+            // A position that waited for an edit went in: its note goes.
+            if (!error.isEmpty())
+                tracker_.SetEvent(QStringLiteral("rover matrix: ") + error);
+            else if (tracker_.Event() == waitNote_)
+                tracker_.SetEvent(QString());
+        });
     gps::SetInstance(&tracker_);
     FormCreate();
 }
 
 TGpsForm::~TGpsForm()
 {
+    if (host_)
+        host_->SetAppliedHandler({});
     // The entries live in the other windows' menu bars; they go with this window.
     delete calculatorMenu_;
     delete homeMenu_;
@@ -76,8 +86,8 @@ void TGpsForm::FormCreate()
 
 void TGpsForm::ShowAddress(const gps::Address& address)
 {
-    Edit1->setText(address.host);
-    Edit2->setText(QString::number(address.port));
+    platform::ShowBoxText(Edit1, address.host);
+    platform::ShowBoxText(Edit2, QString::number(address.port));
     addressShown_ = true;
 }
 
@@ -124,18 +134,22 @@ void TGpsForm::SetHomefromGPS1Click()
         platform::ShowNotice(QStringLiteral("There is no GPS fix to take the home position from."));
         return;
     }
-    if (ConfigForm1)
-        gps::SetHome(*ConfigForm1, *tracker_.LastPosition());
+    if (host_)
+        host_->SetHome(*tracker_.LastPosition());
 }
 
 void TGpsForm::Follow(const gps::Position& position)
 {
-    if (!Form1)
+    if (!host_)
         return;
     // This runs by itself as the vehicle moves: a failing calculation is
     // reported in the status line, not in a box that would stop the driver.
     try {
-        gps::FollowTo(*Form1, position);
+        const QString note = host_->FollowTo(position);
+        if (!note.isEmpty()) {
+            waitNote_ = note;
+            tracker_.SetEvent(note);
+        }
     } catch (const std::exception& e) {
         tracker_.SetEvent(QStringLiteral("rover matrix: ") + platform::ErrorText(e));
     }

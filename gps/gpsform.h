@@ -2,7 +2,9 @@
 // The GPS window: gpsd's address, "Connect" and "Disconnect", and the status
 // line. It owns the program's tracker and adds the GPS entries to the other
 // windows' menus: "GPS" > "GPS Status" and "Follow GPS" on the calculator,
-// "GPS" > "Set home from GPS" on the home-station window.
+// "GPS" > "Set home from GPS" on the home-station window. It reaches those
+// windows only through its host (gps/gpshost.h).
+#include "gps/gpshost.h"
 #include "gps/tracker.h"
 #include "ui_gpsform.h"
 
@@ -16,9 +18,9 @@ class TGpsForm : public QWidget, public Ui::TGpsForm {
     Q_OBJECT
 
 public:
-    // Creates the window hidden; the calculator and the home-station window
-    // get their menu entries when they exist already.
-    explicit TGpsForm(QWidget* parent = nullptr);
+    // Creates the window hidden; the host's windows get their menu entries
+    // when they exist already. Without a host a position changes nothing.
+    explicit TGpsForm(gps::GpsHost* host = nullptr, QWidget* parent = nullptr);
     ~TGpsForm() override;
 
     void FormCreate();
@@ -41,6 +43,8 @@ private:
     void Follow(const gps::Position& position);
     void ShowAddress(const gps::Address& address);
 
+    gps::GpsHost* host_ = nullptr;
+    QString waitNote_;  // the status line's note while a position waits for an edit
     gps::Tracker tracker_;
     bool addressShown_ = false;
     QPointer<QMenu> calculatorMenu_;

@@ -153,7 +153,9 @@ void Tracker::Connect(const Address& address)
 
 void Tracker::Disconnect()
 {
-    timer_.stop();
+    // The last position stays in the status line, and its age goes on counting.
+    if (!last_)
+        timer_.stop();
     client_.reset();
     state_ = State::Off;
     event_.clear();
@@ -176,8 +178,10 @@ void Tracker::SetEvent(const QString& event)
 
 void Tracker::Poll()
 {
-    if (!client_)
+    if (!client_) {
+        UpdateStatus();
         return;
+    }
     const Sample sample = client_->Latest();
     const State before = state_;
     if (sample.link != Link::Connected)
@@ -224,5 +228,12 @@ void Tracker::UpdateStatus()
 Tracker* Instance() { return instance; }
 
 void SetInstance(Tracker* tracker) { instance = tracker; }
+
+QString FollowedLocator()
+{
+    if (!instance || !instance->Following() || !instance->HasFix())
+        return QString();
+    return instance->Locator();
+}
 
 }  // namespace gps

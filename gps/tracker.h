@@ -80,8 +80,10 @@ public:
 
     // Shown at the end of the status line until the next event.
     void SetEvent(const QString& event);
+    QString Event() const { return event_; }
 
-    // Reads the worker's latest record; runs on a timer while connected.
+    // Reads the worker's latest record; runs on a timer while connected, and
+    // afterwards keeps the age of the last position counting.
     void Poll();
 
     static constexpr int kPollMilliseconds = 100;
@@ -110,5 +112,9 @@ private:
 // The program's tracker, or null before the windows exist.
 Tracker* Instance();
 void SetInstance(Tracker* tracker);
+
+// Where the vehicle is while "Follow GPS" is on and has a fix: the locator of
+// the current position; empty otherwise. Turning the antenna computes from it.
+QString FollowedLocator();
 
 }  // namespace gps

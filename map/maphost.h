@@ -20,9 +20,12 @@ class MapHost {
 public:
     virtual ~MapHost() = default;
 
-    // The calculator's from and to points in degrees (+ north, + east);
-    // false when its boxes hold none to show.
+    // The from and to points of the calculator's current result in degrees
+    // (+ north, + east); false while it has none (no result, or a stale one).
     virtual bool PathEnds(double& lat1, double& lon1, double& lat2, double& lon2) const = 0;
+    // The path's label as the calculator shows that result: its azimuth and
+    // distance texts in the map's unit ("0.0°  0.0 km.").
+    virtual QString PathText() const = 0;
     virtual std::vector<HostStation> Stations() const = 0;
     // The rover matrix's FROM locators, top to bottom.
     virtual std::vector<QString> RouteLocators() const = 0;

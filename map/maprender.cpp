@@ -613,30 +613,26 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     if (overlays.from && overlays.to) {
         painter.setPen(QPen(kPath, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         DrawGeodesic(painter, view, *overlays.from, *overlays.to);
-        double s = 0, azi1 = 0, azi2 = 0;
-        Clarke1866Geodesic().Inverse(overlays.from->latitude, overlays.from->longitude, overlays.to->latitude,
-                                     overlays.to->longitude, s, azi1, azi2);
-        if (azi1 < 0)
-            azi1 += 360;
-        const QString distance = overlays.kilometres ? QStringLiteral("%1 km").arg(s / 1000, 0, 'f', 1)
-                                                     : QStringLiteral("%1 miles").arg(s / 1000 * kMilesPerKm, 0, 'f', 1);
-        const QString text = QStringLiteral("%1°  %2").arg(azi1, 0, 'f', 1).arg(distance);
+        // The calculator's own texts: the map never computes a second, differing answer.
+        const QString& text = overlays.pathText;
         const QPointF end = view.ToPixel(projection_.Forward(overlays.to->latitude, overlays.to->longitude));
         painter.setBrush(kPath);
         painter.drawEllipse(end, 3.5, 3.5);
-        QFont bold = font;
-        bold.setBold(true);
-        bold.setPointSizeF(9);
-        painter.setFont(bold);
-        const QFontMetricsF metrics(bold);
-        QRectF box(end + QPointF(8, 4), QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 2));
-        box.moveRight(std::min(box.right(), frame.right() - 2));
-        box.moveBottom(std::min(box.bottom(), frame.bottom() - 2));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 210));
-        painter.drawRoundedRect(box, 3, 3);
-        painter.setPen(kPath.darker(130));
-        painter.drawText(box, Qt::AlignCenter, text);
+        if (!text.isEmpty()) {
+            QFont bold = font;
+            bold.setBold(true);
+            bold.setPointSizeF(9);
+            painter.setFont(bold);
+            const QFontMetricsF metrics(bold);
+            QRectF box(end + QPointF(8, 4), QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 2));
+            box.moveRight(std::min(box.right(), frame.right() - 2));
+            box.moveBottom(std::min(box.bottom(), frame.bottom() - 2));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 210));
+            painter.drawRoundedRect(box, 3, 3);
+            painter.setPen(kPath.darker(130));
+            painter.drawText(box, Qt::AlignCenter, text);
+        }
     }
 
     // The centre station.

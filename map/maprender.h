@@ -53,6 +53,7 @@ struct MapStation {
 // What the map shows of the other windows.
 struct Overlays {
     std::optional<GeoPoint> from, to;  // the calculator's path
+    QString pathText;                  // its label, the calculator's own texts
     std::vector<MapStation> stations;
     std::vector<GeoPoint> route;  // the rover matrix's locators in their order
     bool kilometres = true;

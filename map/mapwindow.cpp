@@ -33,7 +33,7 @@ bool SameOverlays(const Overlays& a, const Overlays& b)
     auto sameOptional = [&](const std::optional<GeoPoint>& p, const std::optional<GeoPoint>& q) {
         return p.has_value() == q.has_value() && (!p || same(*p, *q));
     };
-    return a.kilometres == b.kilometres && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
+    return a.kilometres == b.kilometres && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
            std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
            std::equal(a.stations.begin(), a.stations.end(), b.stations.begin(), b.stations.end(),
                       [&](const MapStation& s, const MapStation& t) { return s.call == t.call && same(s.at, t.at); });
@@ -120,6 +120,7 @@ Overlays MapWindow::ReadOverlays() const
     if (host_.PathEnds(lat1, lon1, lat2, lon2)) {
         o.from = GeoPoint{lat1, lon1};
         o.to = GeoPoint{lat2, lon2};
+        o.pathText = host_.PathText();
     }
     for (const HostStation& s : host_.Stations())
         if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))

@@ -92,6 +92,9 @@ public:
     // row is -1 where no cell lies (past the last column or row, on the frame).
     void MouseToCell(const QPoint& at, int& col, int& row) const;
 
+    // A cell's editor is open.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
     // Width in pixels of a text in the grid's font, as the grid draws it.
     int TextWidth(const QString& text) const;
 

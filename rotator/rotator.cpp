@@ -35,12 +35,12 @@ void ShowWindow()
         ShowAndRaise();
 }
 
-void TurnAntenna(double trueAzimuth)
+void TurnAntenna(double trueAzimuth, const QString& fromLocator)
 {
     if (!window)
         return;
     ShowAndRaise();
-    window->TurnTo(trueAzimuth);
+    window->TurnTo(trueAzimuth, fromLocator);
 }
 
 void ReportProblem(const QString& text)

@@ -26,6 +26,15 @@ RotatorWindow::RotatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ConnectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     DisconnectButton->setEnabled(false);
+    // The two text lines keep the height they have with two lines of text,
+    // whatever they say: a longer text never moves the controls above (its
+    // whole wording is in the tooltip).
+    const int twoLines =
+        ConnectionLabel->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("A\nA")).height();
+    ConnectionLabel->setFixedHeight(twoLines);
+    StatusLabel->setFixedHeight(std::max(StatusLabel->minimumHeight(), twoLines + 2 * StatusLabel->frameWidth()));
+    reconnect_.setSingleShot(true);
+    connect(&reconnect_, &QTimer::timeout, this, [this] { OpenRotator(); });
 
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("rotator"));
@@ -205,20 +214,35 @@ void RotatorWindow::ModelChosen()
 
 void RotatorWindow::Connect()
 {
-    const Setup setup = CurrentSetup();
+    wanted_ = true;
+    retryMs_ = kFirstRetryMs;
+    reconnect_.stop();
     SaveSetup();
+    Report(QString());
+    OpenRotator();
+}
+
+void RotatorWindow::OpenRotator()
+{
+    const Setup setup = CurrentSetup();
     connecting_ = true;
     ConnectButton->setEnabled(false);
     DisconnectButton->setEnabled(true);
-    ConnectionLabel->setText(QStringLiteral("Connecting to model %1%2 ...")
+    ShowConnection(QStringLiteral("Connecting to model %1%2 ...")
                                  .arg(setup.model)
                                  .arg(setup.port.isEmpty() ? QString() : QStringLiteral(" on ") + setup.port));
-    StatusLabel->clear();
     Queue([setup](Worker& worker) { worker.Open(setup); });
 }
 
 void RotatorWindow::Disconnect()
 {
+    wanted_ = false;
+    if (reconnect_.isActive()) {
+        // Waiting between attempts: nothing is open to close.
+        reconnect_.stop();
+        Closed(QString());
+        return;
+    }
     Queue([](Worker& worker) { worker.Close(); });
 }
 
@@ -226,11 +250,12 @@ void RotatorWindow::Opened(const QString& description, double minAzimuth, double
 {
     connecting_ = false;
     connected_ = true;
+    retryMs_ = kFirstRetryMs;
     limits_ = Limits{minAzimuth, maxAzimuth};
     position_.reset();
     ConnectButton->setEnabled(false);
     DisconnectButton->setEnabled(true);
-    ConnectionLabel->setText(QStringLiteral("Connected: %1, range %2 to %3.")
+    ShowConnection(QStringLiteral("Connected: %1, range %2 to %3.")
                                  .arg(description, Degrees(minAzimuth), Degrees(maxAzimuth)));
     emit ConnectionChanged(true);
 }
@@ -244,9 +269,19 @@ void RotatorWindow::Closed(const QString& reason)
     ConnectButton->setEnabled(true);
     DisconnectButton->setEnabled(false);
     if (reason.isEmpty()) {
-        ConnectionLabel->setText(QStringLiteral("Not connected."));
+        ShowConnection(QStringLiteral("Not connected."));
+    } else if (wanted_) {
+        // The user asked for a connection: a rotctld that stopped or froze
+        // is tried again, less often the longer it stays away.
+        ShowConnection(QStringLiteral("Not connected: %1 Reconnecting in %2 s ...")
+                                     .arg(reason, platform::FloatToGeneral(retryMs_ / 1000.0)));
+        Report(reason);
+        ConnectButton->setEnabled(false);
+        DisconnectButton->setEnabled(true);
+        reconnect_.start(retryMs_);
+        retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
     } else {
-        ConnectionLabel->setText(QStringLiteral("Not connected: ") + reason);
+        ShowConnection(QStringLiteral("Not connected: ") + reason);
         Report(reason);
     }
     ShowHeading();
@@ -278,29 +313,44 @@ void RotatorWindow::ShowHeading()
     Rose->SetHeading(heading);
 }
 
-void RotatorWindow::Report(const QString& text) { StatusLabel->setText(text); }
+void RotatorWindow::Report(const QString& text)
+{
+    StatusLabel->setText(text);
+    StatusLabel->setToolTip(text);
+}
 
-void RotatorWindow::TurnTo(double trueAzimuth)
+void RotatorWindow::ShowConnection(const QString& text)
+{
+    ConnectionLabel->setText(text);
+    ConnectionLabel->setToolTip(text);
+}
+
+void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
 {
     const double target = Normalized(trueAzimuth);
     TargetLabel->setText(Degrees(target));
     TurnEdit->setText(platform::FloatToFixed(target, 1));
     Rose->SetTarget(target);
+    const QString azimuth =
+        fromLocator.isEmpty() ? Degrees(target) : QStringLiteral("%1 (from %2)").arg(Degrees(target), fromLocator);
     if (!connected_) {
-        Report(connecting_ ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(Degrees(target))
-                           : QStringLiteral("No rotator is connected: the antenna was not turned to %1.")
-                                 .arg(Degrees(target)));
+        Report(connecting_ || reconnect_.isActive()
+                   ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(azimuth)
+                   : QStringLiteral("No rotator is connected: the antenna was not turned to %1.").arg(azimuth));
         return;
     }
     const double offset = OffsetSpin->value();
     const std::optional<double> position = PositionFor(target, offset, limits_, position_);
     if (!position) {
         Report(QStringLiteral("%1 is beyond the rotator's range (%2 to %3%4): not sent.")
-                   .arg(Degrees(target), Degrees(limits_.min), Degrees(limits_.max),
+                   .arg(azimuth, Degrees(limits_.min), Degrees(limits_.max),
                         offset != 0 ? QStringLiteral(", offset %1").arg(Degrees(offset)) : QString()));
         return;
     }
-    StatusLabel->clear();
+    if (fromLocator.isEmpty())
+        Report(QString());
+    else
+        Report(QStringLiteral("Turning to %1.").arg(azimuth));
     const double send = *position;
     Queue([send](Worker& worker) { worker.Turn(send); });
 }

@@ -7,6 +7,7 @@
 #include "rotator/worker.h"
 #include "ui_rotatorwindow.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -23,14 +24,22 @@ public:
     ~RotatorWindow() override;
 
     // Turns the antenna to a true azimuth, short path, within the rotator's
-    // limits; a heading it cannot reach is refused in the status line.
-    void TurnTo(double trueAzimuth);
+    // limits; a heading it cannot reach is refused in the status line. With
+    // `fromLocator` the status line says where the azimuth was computed from.
+    void TurnTo(double trueAzimuth, const QString& fromLocator = QString());
     // Shows a problem in the status line (never a box).
     void Report(const QString& text);
 
+    // The user's choice: Connect keeps the rotator connected, reconnecting by
+    // itself after a lost or failed connection (after 250 ms, doubling to 4 s
+    // between attempts), until Disconnect.
     void Connect();
     void Disconnect();
     bool IsConnected() const { return connected_; }
+    // A reconnection is waiting for its time.
+    bool Reconnecting() const { return reconnect_.isActive(); }
+    static constexpr int kFirstRetryMs = 250;
+    static constexpr int kLongestRetryMs = 4000;
     // The antenna's true heading as last read, if any.
     std::optional<double> Heading() const;
     const Limits& RotatorLimits() const { return limits_; }
@@ -59,6 +68,8 @@ private:
     void TurnButtonClick();
     void StopButtonClick();
     void ShowHeading();
+    void OpenRotator();
+    void ShowConnection(const QString& text);
     void LoadSettings();
     void SaveSetup() const;
     void SaveGeometry() const;
@@ -68,6 +79,9 @@ private:
     Worker* worker_ = nullptr;
     bool connected_ = false;
     bool connecting_ = false;
+    bool wanted_ = false;  // the user's last choice was Connect
+    int retryMs_ = kFirstRetryMs;
+    QTimer reconnect_;
     Limits limits_;
     std::optional<double> position_;  // the rotator's own degrees
     QList<ModelInfo> models_;

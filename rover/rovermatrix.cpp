@@ -146,14 +146,15 @@ void RoverMatrix::ComputeCell(int c, int r)
     grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
 }
 
-std::optional<double> RoverMatrix::AzimuthAt(int col, int row)
+std::optional<double> RoverMatrix::AzimuthAt(int col, int row, const QString& fromLocator)
 {
     platform::StringGrid* grid = window_.MatrixGrid();
-    if (std::optional<double> azimuth = rotator::AzimuthInText(grid->Cells(col, row)))
-        return azimuth;
+    if (fromLocator.isEmpty())
+        if (std::optional<double> azimuth = rotator::AzimuthInText(grid->Cells(col, row)))
+            return azimuth;
     // As Compute would fill it: the header row holds the column's locator
     // once calculated, else it is the first column's locator of that number.
-    const QString from = AsciiUpper(grid->Cells(0, row));
+    const QString from = fromLocator.isEmpty() ? AsciiUpper(grid->Cells(0, row)) : AsciiUpper(fromLocator);
     QString to = grid->Cells(col, 0);
     if (to.isEmpty())
         to = AsciiUpper(grid->Cells(0, col));
@@ -164,8 +165,9 @@ std::optional<double> RoverMatrix::AzimuthAt(int col, int row)
             throw std::runtime_error(QStringLiteral("'%1' is not a usable locator.").arg(locator).toStdString());
     window_.SetFromGrid(from);
     window_.SetToGrid(to);
-    window_.CalculateGridToGrid();
-    return rotator::AzimuthInText(window_.AzimuthText());
+    if (!window_.CalculateGridToGrid())
+        return std::nullopt;
+    return window_.Azimuth();
 }
 
 void RoverMatrix::TurnAntennaAt(int col, int row)
@@ -176,8 +178,10 @@ void RoverMatrix::TurnAntennaAt(int col, int row)
         return;
     }
     try {
-        if (const std::optional<double> azimuth = AzimuthAt(col, row))
-            rotator::TurnAntenna(*azimuth);
+        // The antenna is where the vehicle is: while the GPS is followed, from there.
+        const QString here = window_.FollowedLocator();
+        if (const std::optional<double> azimuth = AzimuthAt(col, row, here))
+            rotator::TurnAntenna(*azimuth, here);
         else
             rotator::ReportProblem(QStringLiteral("This cell of the rover matrix has no azimuth."));
     } catch (const std::exception& e) {

@@ -32,6 +32,10 @@ public:
     // propagate, except that a box without a usable locator gives false (and
     // nothing computed).
     virtual bool CalculateGridToGrid() = 0;
+    // The azimuth of the calculation just run; nothing when it failed.
+    virtual std::optional<double> Azimuth() const = 0;
+    // The GPS position's locator while "Follow GPS" is on with a fix, else empty.
+    virtual QString FollowedLocator() const = 0;
     // The result texts of the last calculation.
     virtual QString AzimuthText() const = 0;
     virtual QString KilometresText() const = 0;
@@ -86,9 +90,11 @@ public:
 
     // The azimuth of a cell (col, row >= 1): read from its text, or
     // calculated from its row's locator to its column's when it holds none.
-    // Nothing for a cell between a locator and itself or an empty one; an
-    // unusable locator raises an error.
-    std::optional<double> AzimuthAt(int col, int row);
+    // While the GPS places the vehicle (`fromLocator` non-empty) it is
+    // calculated from there to the column's locator instead. Nothing for a
+    // cell between a locator and itself or an empty one; an unusable locator
+    // raises an error.
+    std::optional<double> AzimuthAt(int col, int row, const QString& fromLocator = QString());
     // Turns the antenna along a cell; every problem goes to the rotator window.
     void TurnAntennaAt(int col, int row);
 

@@ -4,6 +4,7 @@
 #include "calculator/yuqbd2.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
+#include "gps/tracker.h"
 #include "platform/boxtext.h"
 #include "platform/busycursor.h"
 #include "platform/dragstart.h"
@@ -852,13 +853,18 @@ void Tgridspreadsheet::TurnAntenna1Click()
     }
     const QString name = table.Cells(1, row).isEmpty() ? table.Cells(0, row) : table.Cells(1, row);
     try {
-        // The distance column holds azimuths from the home grid, except in
-        // the two-way matrix, where it belongs to another pair.
+        // The antenna is where the vehicle is: while the GPS is followed, the
+        // azimuth is calculated from there, not from the home grid.
+        const QString here = gps::FollowedLocator();
+        // The distance column holds azimuths from the grid named in its
+        // header, except in the two-way matrix, where it belongs to another
+        // pair; from any other grid than the table's home it is stale.
         std::optional<double> azimuth;
-        if (!CheckBox2->isChecked())
+        if (!CheckBox2->isChecked() && here.isEmpty() &&
+            table.Cells(1, 0).compare(HomeGrid(), Qt::CaseInsensitive) == 0)
             azimuth = rotator::AzimuthInText(table.Cells(3, row));
         if (!azimuth) {
-            const QString home = HomeGrid();
+            const QString home = here.isEmpty() ? HomeGrid() : here;
             const QString station = UpperAscii(table.Cells(0, row));
             for (const QString& locator : {home, station})
                 if (!locator.isEmpty() && geo::CheckGrid(locator.toStdString()).invalid)
@@ -872,9 +878,11 @@ void Tgridspreadsheet::TurnAntenna1Click()
                 azimuth = rotator::AzimuthInText(texts.Text(*from, *to));
         }
         if (azimuth)
-            rotator::TurnAntenna(*azimuth);
-        else
+            rotator::TurnAntenna(*azimuth, here);
+        else if (here.isEmpty())
             rotator::ReportProblem(QStringLiteral("No azimuth from the home grid to %1.").arg(name));
+        else
+            rotator::ReportProblem(QStringLiteral("No azimuth from %1 to %2.").arg(here, name));
     } catch (const std::exception& e) {
         // The rotator's problems stay in its window; no box stops the operator.
         rotator::ReportProblem(platform::ErrorText(e));

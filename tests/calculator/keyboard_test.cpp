@@ -1,7 +1,16 @@
 // The calculator without the mouse, and results a user can take away: real
 // key events on the real windows.
+#include "calculator/currentresult.h"
+#include "calculator/resulttexts.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
+#include "geo/geodesy.h"
+#include "geo/locator.h"
+#include "gps/gpsform.h"
+#include "map/mapwindow.h"
+#include "platform/numtext.h"
+#include "rotator/rotatorwindow.h"
+#include "rotator/rotator.h"
 #include "rover/rovermatrix.h"
 #include "support/forms_fixture.h"
 #include "support/modal_box.h"
@@ -406,6 +415,167 @@ TEST_F(Keyboard, MessageBoxesAreAtLeastAsWideAsTheirTitle)
     // The title in a bold face, and room for the title bar's icon and close button.
     EXPECT_GE(box.geometry.width(), QFontMetrics(bold).horizontalAdvance("Bearing/Distance") + 64);
     EXPECT_LT(box.geometry.width(), box.screen.width() / 2);
+}
+
+// The azimuth text the calculator gives between the centres of two sub-squares.
+QString AzimuthBetween(const char* from, const char* to)
+{
+    const auto point = [](const char* grid) {
+        const geo::GridPoint p = geo::GridToLatLon(geo::CheckGrid(grid).locator);
+        return std::pair<double, double>{platform::StrToFloat(platform::FloatToGeneral(p.latitude)),
+                                         platform::StrToFloat(platform::FloatToGeneral(-p.westLongitude))};
+    };
+    const auto [lat1, lon1] = point(from);
+    const auto [lat2, lon2] = point(to);
+    return platform::FloatToFixed(geo::BearingDistance(lat1, lon1, lat2, lon2).azimuth, 1) + QStringLiteral("°");
+}
+
+// Whatever left the result behind the boxes, Ctrl+T and Ctrl+Shift+C never act
+// on it: it is greyed, and they first calculate from the boxes as Enter
+// would; when that fails nothing is turned or copied and the error shows.
+TEST_F(Keyboard, TurnAndCopyActOnlyOnAResultThatBelongsToTheBoxes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        QString turned;  // the rotator's target afterwards; empty: nothing sent
+        QString copied;  // the clipboard's first two fields; empty: nothing copied
+        QString error;
+    };
+    const Case cases[] = {
+        {"an unusable to-grid",
+         [] {
+             Form1->Edit6->setText("ZZ99");
+             Form1->Edit6->setFocus(Qt::OtherFocusReason);
+             Key(Qt::Key_Return);
+         },
+         "", "", "'ZZ99' is not a valid grid locator"},
+        // The labels hold the matrix's last cell, the boxes the pair as before.
+        {"the rover matrix shown, calculated and hidden",
+         [] {
+             Form1->RoverSpreadsheet1->trigger();
+             Form1->Button3->click();
+             Form1->Button10->click();
+         },
+         "314.8°", "EM13NA\tEM13KF", ""},
+        {"Follow GPS moving the from-point",
+         [] {
+             GpsForm->Tracker().SetFollowing(true);
+             emit GpsForm->Tracker().positionChanged(gps::Position::From(33.045, -95.99, 0));  // EM23AB
+         },
+         AzimuthBetween("EM23AB", "EM13KF"), "EM23AB\tEM13KF", ""},
+        {"a to-grid typed without Enter",
+         [] {
+             Form1->Edit6->setFocus(Qt::OtherFocusReason);
+             Form1->Edit6->selectAll();
+             QTest::keyClicks(Form1->Edit6, "em14oa");
+         },
+         AzimuthBetween("EM13NA", "EM14OA"), "EM13NA\tEM14OA", ""},
+    };
+    rotator::RotatorWindow* rotor = rotator::Window();
+    for (const Case& c : cases) {
+        Activate(Form1);
+        Mode(1);
+        Form1->Edit5->setText("EM13NA");
+        Form1->Edit6->setText("EM13KF");
+        Form1->Button7->click();
+        ASSERT_EQ(Form1->Label1->text(), "314.8°") << c.name;
+        ASSERT_TRUE(Form1->ResultsCurrent()) << c.name;
+
+        c.leave();
+        EXPECT_FALSE(Form1->ResultsCurrent()) << c.name;
+        EXPECT_EQ(Form1->Label1->toolTip(), "Result of the previous calculation") << c.name;
+
+        messages.clear();
+        QApplication::clipboard()->setText("before");
+        rotor->TargetLabel->clear();
+        Activate(Form1);
+        Form1->Edit5->setFocus(Qt::OtherFocusReason);
+        Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        if (c.copied.isEmpty())
+            EXPECT_EQ(Clipboard(), "before") << c.name;
+        else
+            EXPECT_EQ(Clipboard().section('\t', 0, 2), c.copied + '\t' + c.turned) << c.name;
+        Activate(Form1);
+        Form1->Edit5->setFocus(Qt::OtherFocusReason);
+        Key(Qt::Key_T, Qt::ControlModifier);
+        EXPECT_EQ(rotor->TargetLabel->text(), c.turned) << c.name;
+        EXPECT_EQ(messages, c.error.isEmpty() ? QStringList() : QStringList({c.error, c.error})) << c.name;
+        EXPECT_EQ(Form1->ResultsCurrent(), c.error.isEmpty()) << c.name;
+        GpsForm->Tracker().SetFollowing(false);
+    }
+}
+
+// The map draws the path of the current result only, labelled with the
+// calculator's own texts (a zero-length path is 0.0°, as the calculator says).
+TEST_F(Keyboard, MapPathIsTheCurrentResultWithTheCalculatorsTexts)
+{
+    // The calculator's own map host, on a map without outlines.
+    map::MapWindow map(Form1->MapHost(), std::make_shared<const map::MapData>());
+    Form1->Edit5->setText("EM13NA");
+    Form1->Edit6->setText("EM13NA");
+    Form1->Button7->click();
+    ASSERT_EQ(Form1->Label1->text(), "0.0°");
+    map::Overlays shown = map.ReadOverlays();
+    ASSERT_TRUE(shown.from && shown.to);
+    EXPECT_EQ(shown.pathText, Form1->CheckBox1->isChecked() ? "0.0°  0.0 km." : "0.0°  0.0 miles");
+
+    // A box changed: no path until the result is current again.
+    Form1->Edit6->setText("EM13KF");
+    EXPECT_FALSE(map.ReadOverlays().from.has_value());
+    Form1->Edit6->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_Return);
+    shown = map.ReadOverlays();
+    ASSERT_TRUE(shown.to.has_value());
+    EXPECT_TRUE(shown.pathText.startsWith("314.8°  ")) << shown.pathText.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// Boxes the program fills show the start of their text, where the sign is,
+// and carry the whole value in the tooltip.
+TEST_F(Keyboard, FilledCoordinateBoxesShowTheirSignAndTheWholeValue)
+{
+    Mode(1);
+    Form1->Edit5->setText("FN20XR");
+    Form1->Edit6->setText("EM13NA");
+    Form1->Button7->click();
+    GpsForm->Tracker().SetFollowing(true);
+    emit GpsForm->Tracker().positionChanged(gps::Position::From(33.0208333333333, -72.6851, 0));
+    GpsForm->GPSStatus1Click();
+    for (QLineEdit* box : {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit9, Form1->Edit10,
+                           GpsForm->Edit1, GpsForm->Edit2}) {
+        EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString();
+        EXPECT_EQ(box->toolTip(), box->text()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(Form1->Edit2->text(), "-72.6851");
+    // What the user types keeps the tooltip whole too.
+    Form1->Edit4->setText("-96.123456");
+    EXPECT_EQ(Form1->Edit4->toolTip(), "-96.123456");
+}
+
+// What other windows (a logger) use: a to-grid calculated as Enter would, the
+// record read back, and the antenna turned to it.
+TEST_F(Keyboard, OtherWindowsCalculateReadAndTurnThroughTheRecord)
+{
+    Mode(0);
+    Form1->Edit5->setText("EM13NA");
+    ASSERT_TRUE(calculator::CalculateToGrid("em14oa"));
+    EXPECT_EQ(Form1->ItemIndex(), 1);
+    const std::optional<calculator::Result> result = calculator::Record()->Current();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->from.locator, "EM13NA");
+    EXPECT_EQ(result->to.locator, "EM14OA");
+    EXPECT_EQ(calculator::AzimuthText(result->azimuth), Form1->Label1->text());
+    EXPECT_EQ(calculator::AzimuthText(result->azimuth), AzimuthBetween("EM13NA", "EM14OA"));
+    calculator::TurnAntennaToResult();
+    EXPECT_EQ(rotator::Window()->TargetLabel->text(), Form1->Label1->text());
+
+    EXPECT_FALSE(calculator::CalculateToGrid("ZZ99"));
+    EXPECT_EQ(messages, QStringList({"'ZZ99' is not a valid grid locator"}));
+    EXPECT_FALSE(calculator::Record()->IsCurrent());
+    EXPECT_EQ(calculator::Record()->Last()->to.locator, "EM14OA");  // still shown, greyed
+    EXPECT_FALSE(calculator::EnsureCurrent().has_value());
+    EXPECT_EQ(messages.size(), 2);
 }
 
 }  // namespace

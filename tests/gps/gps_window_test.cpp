@@ -8,6 +8,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -238,6 +240,80 @@ TEST_F(GpsWindow, SetHomeWithoutAFixChangesNothing)
     EXPECT_EQ(messages, QStringList{"There is no GPS fix to take the home position from."});
     EXPECT_EQ((QStringList{ConfigForm1->Edit2->text(), ConfigForm1->Edit3->text(), ConfigForm1->Edit4->text()}),
               before);
+}
+
+// Following never writes over what the user is typing: a rover cell with its
+// editor open, or a box the position would fill that has the focus while the
+// user types in it. The position waits (the status line says so) and goes in
+// when the editing ends.
+TEST_F(GpsWindow, PositionWaitsWhileTheUserEdits)
+{
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->RoverSpreadsheet1Click();
+    Form1->Button3Click();
+    GpsForm->Tracker().SetFollowing(true);
+    platform::StringGrid* grid = Form1->StringGrid1;
+
+    struct Case {
+        const char* name;
+        std::function<QLineEdit*()> open;  // starts the editing, gives the editor
+        QString typed;                     // before and after the position arrives
+        std::function<void(QLineEdit*)> end;
+        std::function<QString()> kept;  // where the typing ends up, when it stays
+        QString waits;                  // the status line's note meanwhile
+    };
+    const auto cellEditor = [grid] {
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->SetCol(0);
+        grid->SetRow(3);
+        QTest::keyClick(grid, Qt::Key_F2);
+        return grid->viewport()->findChild<QLineEdit*>();
+    };
+    const auto box = [](QLineEdit* b) {
+        return [b] {
+            b->setFocus(Qt::OtherFocusReason);
+            b->selectAll();
+            return b;
+        };
+    };
+    const Case cases[] = {
+        {"a cell of the rover matrix", cellEditor, "EM2", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); },
+         [] { return Cell(0, 3); }, "a cell of the rover matrix"},
+        {"the from-grid box", box(Form1->Edit5), "EM1", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); },
+         nullptr, "the from-grid box"},
+        // The first row's calculation would write the to-grid box too.
+        {"the to-grid box", box(Form1->Edit6), "EM1",
+         [](QLineEdit*) { Form1->StringGrid1->setFocus(Qt::OtherFocusReason); }, [] { return Form1->Edit6->text(); },
+         "the to-grid box"},
+    };
+    const gps::Position places[] = {gps::Position::From(33.045, -95.99, 0), gps::Position::From(33.035, -96.01, 0)};
+    int n = 0;
+    for (const Case& c : cases) {
+        const gps::Position& there = places[n++ % 2];
+        QLineEdit* editor = c.open();
+        ASSERT_NE(editor, nullptr) << c.name;
+        QTest::keyClicks(editor, c.typed);
+        const QString from = Form1->Edit5->text();
+        const QStringList row = Row(1);
+        Arrive(there);
+        EXPECT_EQ(editor->text(), c.typed) << c.name;
+        EXPECT_EQ(Form1->Edit5->text(), from) << c.name;
+        EXPECT_EQ(Row(1), row) << c.name;
+        EXPECT_TRUE(Status().endsWith(there.locator + " waits while you edit " + c.waits)) << Status().toStdString();
+        QTest::keyClicks(editor, "4NA");
+        EXPECT_EQ(editor->text(), c.typed + "4NA") << c.name;
+
+        c.end(editor);
+        EXPECT_TRUE(WaitUntil([&] { return Form1->Edit5->text() == there.locator; }, 5)) << c.name;
+        if (c.kept)  // the from-grid box takes the position now
+            EXPECT_EQ(c.kept(), c.typed + "4NA") << c.name;
+        EXPECT_EQ(Cell(0, 1), there.locator) << c.name;
+        EXPECT_EQ(Row(1), ExpectedFirstRow(there.locator)) << c.name;
+        EXPECT_FALSE(Status().contains("waits while")) << Status().toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 }  // namespace

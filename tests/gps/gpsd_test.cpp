@@ -5,6 +5,10 @@
 #include "calculator/DConfig.h"
 #include "fakegpsd.h"
 #include "nmealog.h"
+#include "rotator/rotator.h"
+#include "rover/rovermatrix.h"
+#include "rotator/rotatorwindow.h"
+#include "stations/gssheet.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -152,6 +156,61 @@ TEST_F(Gpsd, ConnectsOnceGpsdStarts)
                  kCycle);
     ReachLocator(QStringLiteral("EM23AB"));
     EXPECT_TRUE(Status().contains(QRegularExpression("^[23]D fix \\| EM23AB \\| "))) << Status().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// While "Follow GPS" is on with a fix, the station table's and the rover
+// cell's turns are from where the vehicle is, and the rotator window names
+// that locator; without following, from the home grid as before. After
+// Disconnect the last position's age goes on counting.
+TEST_F(Gpsd, TurnsAreFromThePositionAndItsAgeGoesOnAfterDisconnect)
+{
+    platform::StringGrid* table = gridspreadsheet->StringGrid1;
+    table->SetRowCount(2);
+    table->SetCells(0, 1, QStringLiteral("EM14OA"));
+    table->SetCells(1, 1, QStringLiteral("K5A"));
+    table->SetCells(3, 1, QStringLiteral("68.9 miles  12.5°"));  // from the home grid
+    table->SetRow(1);
+    rotator::RotatorWindow* rotor = rotator::Window();
+    const auto azimuth = [](const QString& pair) { return pair.section(QStringLiteral("  "), 1); };
+
+    fake_->Start(testgps::NmeaLog(std::vector<testgps::Epoch>(
+                     150, {testgps::kLatitudeB, testgps::kLongitudeEast, true})),
+                 kCycle);
+    GpsForm->FollowGPS1->trigger();
+    ReachLocator(QStringLiteral("EM23AB"));
+    ASSERT_TRUE(WaitUntil([] { return gps::FollowedLocator() == "EM23AB"; }, kWait)) << Status().toStdString();
+
+    const QString toStation = azimuth(PairText("EM23AB", "EM14OA"));
+    gridspreadsheet->TurnAntenna1Click();
+    EXPECT_EQ(rotor->TargetLabel->text(), toStation);
+    EXPECT_EQ(rotor->StatusLabel->text(),
+              QStringLiteral("No rotator is connected: the antenna was not turned to %1 (from EM23AB).").arg(toStation));
+
+    // The rover cell from row 3's locator to column 2's: from the position instead.
+    Form1->RoverSpreadsheet1Click();
+    const QString column = Cell(0, 2);
+    Form1->Rover().TurnAntennaAt(2, 3);
+    const QString toColumn = azimuth(PairText("EM23AB", column));
+    EXPECT_NE(toColumn, azimuth(PairText(Cell(0, 3), column)));
+    EXPECT_EQ(rotor->TargetLabel->text(), toColumn);
+    EXPECT_TRUE(rotor->StatusLabel->text().endsWith(QStringLiteral("(from EM23AB)."))) << rotor->StatusLabel->text().toStdString();
+
+    // Not following: the table's azimuth from the home grid, as it stands.
+    GpsForm->FollowGPS1->trigger();
+    gridspreadsheet->TurnAntenna1Click();
+    EXPECT_EQ(rotor->TargetLabel->text(), QStringLiteral("12.5°"));
+    EXPECT_EQ(rotor->StatusLabel->text(), QStringLiteral("No rotator is connected: the antenna was not turned to 12.5°."));
+
+    GpsForm->Button2Click();
+    const QRegularExpression age(QStringLiteral("^not connected \\| last EM23AB \\| .* \\| (\\d+) s old$"));
+    const auto seconds = [&] {
+        const QRegularExpressionMatch m = age.match(Status());
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const int first = seconds();
+    ASSERT_GE(first, 0) << Status().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return seconds() >= first + 2; }, 5)) << Status().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

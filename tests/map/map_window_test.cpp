@@ -45,6 +45,7 @@ private:
 class FakeHost : public map::MapHost {
 public:
     bool PathEnds(double&, double&, double&, double&) const override { return false; }
+    QString PathText() const override { return QString(); }
     std::vector<map::HostStation> Stations() const override { return stations; }
     std::vector<QString> RouteLocators() const override { return {}; }
     bool Kilometres() const override { return true; }

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -199,15 +200,95 @@ TEST_F(RotatorWindowTest, KilledRotctldShowsInTheStatusLineWithoutAHang)
     EXPECT_TRUE(Window()->ConnectionLabel->text().startsWith(QStringLiteral("Not connected: Lost the rotator")));
     EXPECT_EQ(Window()->HeadingLabel->text(), QStringLiteral("---"));
 
-    // The calculator goes on; a turn now is refused in the status line only.
+    // The calculator goes on; a turn now is refused in the status line only,
+    // while the window keeps trying to reconnect.
     Form1->Edit5->setText(QStringLiteral("EM13NA"));
     Form1->Edit6->setText(QStringLiteral("EM13KF"));
     Form1->Button7->click();
     EXPECT_EQ(Form1->Label1->text(), QStringLiteral("314.8°"));
     Form1->Turnantenna1->trigger();
     EXPECT_EQ(Window()->StatusLabel->text(),
-              QStringLiteral("No rotator is connected: the antenna was not turned to 314.8°."));
+              QStringLiteral("Still connecting: the antenna was not turned to 314.8°."));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The user chose Connect: a rotctld that stopped or froze and came back is
+// reconnected by itself, waiting longer between attempts (250 ms doubling to
+// 4 s), and the connection line says so; after Disconnect nothing is tried.
+TEST_F(RotatorWindowTest, ReconnectsByItselfAfterRotctldStoppedOrFroze)
+{
+    Skip();
+    auto server = std::make_unique<Rotctld>();
+    ASSERT_TRUE(server->Started()) << server->Error().toStdString();
+    const int port = server->Port();
+    StartConnected(*server);
+    const auto connection = [] { return Window()->ConnectionLabel->text().toStdString(); };
+
+    // Stopped: the waits between attempts grow, and are shown.
+    server.reset();
+    QStringList waits;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 9000 && waits.size() < 5) {
+        const QString text = Window()->ConnectionLabel->text();
+        const int at = text.indexOf(QStringLiteral("Reconnecting in "));
+        if (at >= 0 && (waits.isEmpty() || !text.endsWith(waits.back())))
+            waits << text.mid(at);
+        QTest::qWait(20);
+    }
+    ASSERT_GE(waits.size(), 5) << connection();
+    EXPECT_EQ(waits.mid(0, 5), (QStringList{"Reconnecting in 0.25 s ...", "Reconnecting in 0.5 s ...",
+                                            "Reconnecting in 1 s ...", "Reconnecting in 2 s ...",
+                                            "Reconnecting in 4 s ..."}));
+    EXPECT_FALSE(Window()->IsConnected());
+
+    // Back on the same port: connected again without a click, the antenna turns.
+    server = std::make_unique<Rotctld>(QStringList{}, port);
+    ASSERT_TRUE(server->Started()) << server->Error().toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->IsConnected(), 10000);
+    EXPECT_TRUE(Window()->ConnectionLabel->text().startsWith(QStringLiteral("Connected: "))) << connection();
+    Window()->TurnTo(20.0);
+    EXPECT_TRUE(HeadingReaches(20.0));
+
+    // Frozen, then thawed: lost, then back by itself.
+    server->Freeze();
+    QTRY_VERIFY_WITH_TIMEOUT(!Window()->IsConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->ConnectionLabel->text().contains(QStringLiteral("Reconnecting in")), 5000);
+    server->Thaw();
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->IsConnected(), 20000);
+
+    // The user's Disconnect ends the attempts for good.
+    server.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->Reconnecting(), 10000);
+    Window()->DisconnectButton->click();
+    EXPECT_FALSE(Window()->Reconnecting());
+    EXPECT_EQ(Window()->ConnectionLabel->text(), QStringLiteral("Not connected.")) << connection();
+    EXPECT_TRUE(Window()->ConnectButton->isEnabled());
+    QTest::qWait(600);
+    EXPECT_FALSE(Window()->Reconnecting());
+    EXPECT_EQ(Window()->ConnectionLabel->text(), QStringLiteral("Not connected.")) << connection();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// However long the status texts, the controls above them stay where they are.
+TEST_F(RotatorWindowTest, LongStatusTextsDoNotMoveTheButtons)
+{
+    Start();
+    Window()->show();
+    QTest::qWait(50);
+    const auto place = [](QWidget* w) { return QRect(w->mapTo(Window(), QPoint(0, 0)), w->size()); };
+    const QList<QWidget*> controls = {Window()->ConnectButton, Window()->DisconnectButton, Window()->TurnButton,
+                                      Window()->ModelCombo};
+    QList<QRect> before;
+    for (QWidget* w : controls)
+        before << place(w);
+    const QString longText = QStringLiteral("Cannot connect to the rotator on somehost.example:4533: "
+                                            "Communication timed out, and then some more words to wrap twice.");
+    Window()->Report(longText);
+    Window()->ConnectionLabel->setText(QStringLiteral("Not connected: ") + longText);
+    QTest::qWait(50);
+    for (int i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(place(controls[i]), before[i]) << controls[i]->objectName().toStdString();
 }
 
 TEST_F(RotatorWindowTest, SetUpIsKeptAndTheProgramStartsUnconnected)

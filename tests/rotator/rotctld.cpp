@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,9 +52,9 @@ bool Accepts(int port)
 
 bool Rotctld::Installed() { return !QStandardPaths::findExecutable(QStringLiteral("rotctld")).isEmpty(); }
 
-Rotctld::Rotctld(const QStringList& extra)
+Rotctld::Rotctld(const QStringList& extra, int port)
 {
-    port_ = FreePort();
+    port_ = port > 0 ? port : FreePort();
     if (port_ == 0) {
         error_ = QStringLiteral("no free port");
         return;
@@ -97,4 +98,16 @@ void Rotctld::Kill()
 {
     process_.kill();
     process_.waitForFinished(3000);
+}
+
+void Rotctld::Freeze()
+{
+    if (process_.processId() > 0)
+        ::kill(pid_t(process_.processId()), SIGSTOP);
+}
+
+void Rotctld::Thaw()
+{
+    if (process_.processId() > 0)
+        ::kill(pid_t(process_.processId()), SIGCONT);
 }

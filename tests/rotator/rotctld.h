@@ -8,9 +8,10 @@
 class Rotctld {
 public:
     // Starts `rotctld -m 1 -T 127.0.0.1 -t PORT` with the extra arguments and
-    // waits until it takes connections. Started() tells whether it did;
-    // Error() says why not.
-    explicit Rotctld(const QStringList& extra = {});
+    // waits until it takes connections; on a free port unless `port` is
+    // given (a restart where an earlier one was). Started() tells whether it
+    // did; Error() says why not.
+    explicit Rotctld(const QStringList& extra = {}, int port = 0);
     ~Rotctld();
 
     bool Started() const { return started_; }
@@ -19,6 +20,9 @@ public:
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     // Ends it at once, as a crash would.
     void Kill();
+    // Stops and resumes the process (SIGSTOP, SIGCONT): a rotctld that froze.
+    void Freeze();
+    void Thaw();
 
     static bool Installed();
 

@@ -1,0 +1,140 @@
+#include "calculator/gpshostwindow.h"
+
+#include "calculator/DConfig.h"
+#include "calculator/yuqbd2.h"
+#include "platform/boxtext.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+#include "rover/rovermatrix.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <exception>
+
+namespace calculator {
+
+GpsHostWindow::GpsHostWindow(TForm1& form) : form_(form)
+{
+    // A waiting position goes in once the editing ends: Enter or leaving the
+    // box, or the matrix's editor closing (after the view has left its
+    // editing state, hence queued).
+    const auto later = [this] { QTimer::singleShot(0, this, [this] { ApplyWaiting(); }); };
+    for (QLineEdit* box : {form_.Edit1, form_.Edit2, form_.Edit3, form_.Edit4, form_.Edit5, form_.Edit6})
+        connect(box, &QLineEdit::editingFinished, this, [box, later] {
+            box->setModified(false);
+            later();
+        });
+    connect(qApp, &QApplication::focusChanged, this, [this, later](QWidget* old, QWidget*) {
+        if (auto* box = qobject_cast<QLineEdit*>(old); box && box->window() == &form_)
+            box->setModified(false);
+        if (waiting_)
+            later();
+    });
+    connect(form_.StringGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, later);
+}
+
+QString GpsHostWindow::Editing() const
+{
+    if (form_.StringGrid1->Editing())
+        return QStringLiteral("a cell of the rover matrix");
+    struct Box {
+        QLineEdit* box;
+        const char* name;
+    };
+    const Box boxes[] = {{form_.Edit5, "the from-grid box"},       {form_.Edit1, "the from latitude box"},
+                         {form_.Edit2, "the from longitude box"},  {form_.Edit6, "the to-grid box"},
+                         {form_.Edit3, "the to latitude box"},     {form_.Edit4, "the to longitude box"}};
+    // The first row's calculation writes the to-boxes as well.
+    const rover::RoverMatrix& rover = form_.Rover();
+    const int touched = rover.Shown() && rover.Computed() ? 6 : 3;
+    for (int i = 0; i < touched; ++i)
+        if (boxes[i].box->hasFocus() && boxes[i].box->isModified())
+            return QLatin1String(boxes[i].name);
+    return QString();
+}
+
+QString GpsHostWindow::FollowTo(const gps::Position& position)
+{
+    const QString editing = Editing();
+    if (!editing.isEmpty()) {
+        waiting_ = position;
+        return QStringLiteral("%1 waits while you edit %2").arg(position.locator, editing);
+    }
+    waiting_.reset();
+    Apply(position);
+    return QString();
+}
+
+void GpsHostWindow::SetAppliedHandler(std::function<void(const QString&)> handler) { applied_ = std::move(handler); }
+
+void GpsHostWindow::ApplyWaiting()
+{
+    if (!waiting_ || !Editing().isEmpty())
+        return;
+    const gps::Position position = *waiting_;
+    waiting_.reset();
+    // Following may have been turned off meanwhile.
+    if (!gps::Instance() || !gps::Instance()->Following())
+        return;
+    QString error;
+    try {
+        Apply(position);
+    } catch (const std::exception& e) {
+        error = platform::ErrorText(e);
+    }
+    if (applied_)
+        applied_(error);
+}
+
+void GpsHostWindow::Apply(const gps::Position& position)
+{
+    rover::RoverMatrix& rover = form_.Rover();
+    platform::StringGrid* grid = form_.StringGrid1;
+    const bool moved = grid->Cells(0, 1).toUpper() != position.locator;
+    grid->SetCells(0, 1, position.locator);
+    // Hiding the matrix puts back the from-grid it saved when it was shown:
+    // that is now the position.
+    if (rover.Shown())
+        rover.SavedFromGrid = position.locator;
+
+    // The row's calculation runs through the calculator's boxes: the
+    // position goes into the from-boxes afterwards, and the to-boxes get back
+    // what they held, also when that calculation fails.
+    std::exception_ptr failure;
+    if (moved && rover.Shown() && rover.Computed()) {
+        const QString to[] = {form_.Edit6->text(), form_.Edit3->text(), form_.Edit4->text()};
+        try {
+            rover.ComputeRow(1);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        form_.Edit6->setText(to[0]);
+        platform::ShowBoxText(form_.Edit3, to[1]);
+        platform::ShowBoxText(form_.Edit4, to[2]);
+    }
+    platform::ShowBoxText(form_.Edit5, position.locator);
+    platform::ShowBoxText(form_.Edit1, position.latitudeText);
+    platform::ShowBoxText(form_.Edit2, position.longitudeText);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void GpsHostWindow::SetHome(const gps::Position& position)
+{
+    if (!ConfigForm1)
+        return;
+    platform::ShowBoxText(ConfigForm1->Edit2, position.latitudeText);
+    platform::ShowBoxText(ConfigForm1->Edit3, position.longitudeText);
+    platform::ShowBoxText(ConfigForm1->Edit4, position.locator);
+    ConfigForm1->Label2->setText(ConfigForm1->Edit4->text());
+}
+
+QMenuBar* GpsHostWindow::CalculatorMenus() { return form_.menuBar(); }
+
+QMenuBar* GpsHostWindow::HomeMenus() { return ConfigForm1 ? ConfigForm1->menuBar() : nullptr; }
+
+}  // namespace calculator

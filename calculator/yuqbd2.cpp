@@ -3,6 +3,7 @@
 #include "calculator/PicGrid.h"
 #include "calculator/bdcfg.h"
 #include "calculator/helptexts.h"
+#include "calculator/loggerhost.h"
 #include "calculator/pictures.h"
 #include "calculator/resulttexts.h"
 #include "convert/convertdegrees.h"
@@ -215,6 +216,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     roverWindow_ = std::make_unique<RoverWindow>(*this);
     rover_ = std::make_unique<rover::RoverMatrix>(*roverWindow_);
     mapHost_ = std::make_unique<MapHostWindow>(*this);
+    logger_ = std::make_unique<calculator::LoggerLink>(*this, LoggerWindow1, Followlogger1);
     roverWindow_->ShowMatrixControls(false);
 
     // Keyboard: Enter calculates, F10 opens the menu bar.

@@ -23,6 +23,9 @@ class InvalidGridError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+namespace calculator {
+class LoggerLink;
+}  // namespace calculator
 namespace map {
 class MapHost;
 class MapWindow;
@@ -97,6 +100,8 @@ public:
     // Centres the map on the GPS position while "Follow GPS" is on, else on the home grid.
     void CentreMap();
     map::MapWindow* Map() const { return map_.get(); }
+    // "Logger": the Logger window and "Follow logger" (calculator/loggerhost.h).
+    calculator::LoggerLink& Logger() { return *logger_; }
 
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<rover::RoverMatrix> rover_;
     std::unique_ptr<map::MapHost> mapHost_;
     std::unique_ptr<map::MapWindow> map_;
+    std::unique_ptr<calculator::LoggerLink> logger_;
 };
 
 extern TForm1* Form1;

@@ -339,9 +339,13 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     s.dxGrid = grid;
     if (!following_)
         return;
-    QString locator = Grid(grid);
+    // The grid goes into the box as the logger (or the table) gives it; its
+    // completed form is what the result is checked against.
+    QString given = grid;
+    QString locator = Grid(given);
     if (locator.isEmpty() && !call.isEmpty()) {
-        locator = Grid(host_.GridOfCall(call));
+        given = host_.GridOfCall(call).trimmed().toUpper();
+        locator = Grid(given);
         if (locator.isEmpty()) {
             lastAction_ = QStringLiteral("%1: no grid sent and none in the station table").arg(call);
             NoteChange();
@@ -350,13 +354,13 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     }
     if (locator.isEmpty() || locator == applied_)
         return;  // nothing to work, or the calculator already has it
-    if (!host_.CalculateToGrid(locator)) {
-        lastAction_ = QStringLiteral("%1 not calculated (the to-grid box is being edited, or a box holds no locator)").arg(locator);
+    if (!host_.CalculateToGrid(given)) {
+        lastAction_ = QStringLiteral("%1 not calculated (the to-grid box is being edited, or a box holds no locator)").arg(given);
         NoteChange();
         return;  // tried again with the logger's next message
     }
     applied_ = locator;
-    lastAction_ = QStringLiteral("%1 calculated").arg(locator);
+    lastAction_ = QStringLiteral("%1 calculated").arg(given);
     if (turning_)
         stable_.start();  // restarted by every new grid: the antenna waits for a steady one
     NoteChange();

@@ -1,6 +1,7 @@
 // The contest loggers' XML message reader on arbitrary bytes: what it takes is
 // no longer than 64 KiB, a contact or lookup names a call, a rotator packet a
 // finite heading; and a taken message never held a document type declaration.
+#include "logger/wsjtxmessage.h"  // kMaxDatagram
 #include "logger/xmlmessage.h"
 
 #include <cmath>

@@ -6,7 +6,8 @@
 //  - BM_Garbage10kPerSecond: a second thread sends 10,000 malformed datagrams
 //    a second for 3 s while the calculator is asked to calculate every 50 ms;
 //    reported: the GUI thread's CPU share, how late the calculations ran
-//    (median and worst), and how many datagrams were counted as malformed.
+//    (median and worst), how many datagrams were counted as malformed and
+//    how many the kernel dropped with the socket's receive buffer full.
 #include "app/startup.h"
 #include "calculator/loggerhost.h"
 #include "calculator/yuqbd2.h"
@@ -44,6 +45,24 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Datagrams the kernel dropped because a socket's receive buffer was full
+// (all UDP sockets of the machine: "RcvbufErrors" of /proc/net/snmp).
+double ReceiveBufferDrops()
+{
+    QFile snmp(QStringLiteral("/proc/net/snmp"));
+    if (!snmp.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = snmp.readAll().split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].startsWith("Udp: ") && lines[i + 1].startsWith("Udp: ")) {
+            const QList<QByteArray> names = lines[i].simplified().split(' ');
+            const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
+            const int at = int(names.indexOf("RcvbufErrors"));
+            return at > 0 && at < values.size() ? values[at].toDouble() : -1;
+        }
+    return -1;
 }
 
 double ThreadCpuSeconds()
@@ -87,6 +106,7 @@ void BM_Garbage10kPerSecond(benchmark::State& state)
 {
     for (auto _ : state) {
         const qint64 before = Form1->Logger().Follower().Malformed();
+        const double dropsBefore = ReceiveBufferDrops();
         std::atomic<bool> stop{false};
         std::atomic<long> sent{0};
         // Plain sockets on a thread of its own: the sender must not share the event loop it measures.
@@ -137,6 +157,7 @@ void BM_Garbage10kPerSecond(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["sent_per_s"] = double(sent) / seconds;
         state.counters["counted_malformed"] = double(Form1->Logger().Follower().Malformed() - before);
+        state.counters["kernel_dropped"] = ReceiveBufferDrops() - dropsBefore;
         state.counters["gui_cpu_percent"] = 100.0 * cpu / seconds;
         state.counters["calc_late_median_ms"] = Median(lateMs);
         state.counters["calc_late_max_ms"] = lateMs.empty() ? 0 : *std::max_element(lateMs.begin(), lateMs.end());

@@ -13,6 +13,7 @@
 #include "calculator/yuqbd2.h"
 #include "logger/follower.h"
 #include "logger/wsjtxmessage.h"
+#include "logger/xmlmessage.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
@@ -101,6 +102,36 @@ void BM_DatagramToShownResult(benchmark::State& state)
     state.counters["median_us"] = Median(microseconds);
 }
 BENCHMARK(BM_DatagramToShownResult)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The readers alone: a garbage datagram, a Status, and the largest XML
+// datagram the readers take, nested to the brim.
+void BM_ParseWsjtxGarbage(benchmark::State& state)
+{
+    QByteArray garbage(200, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char(i * 37 + 11);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logger::ParseWsjtx(garbage));
+}
+BENCHMARK(BM_ParseWsjtxGarbage);
+
+void BM_ParseWsjtxStatus(benchmark::State& state)
+{
+    const QByteArray status = logger::WsjtxStatus(QStringLiteral("WSJT-X"), QStringLiteral("W5ABC"), QStringLiteral("EM15FL"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logger::ParseWsjtx(status));
+}
+BENCHMARK(BM_ParseWsjtxStatus);
+
+void BM_ParseXmlNested64KiB(benchmark::State& state)
+{
+    QByteArray nested = "<lookupinfo><call>W5ABC</call>";
+    while (nested.size() + 3 <= logger::kMaxDatagram)
+        nested += "<a>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logger::ParseXml(nested));
+}
+BENCHMARK(BM_ParseXmlNested64KiB);
 
 void BM_Garbage10kPerSecond(benchmark::State& state)
 {

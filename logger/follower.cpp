@@ -22,6 +22,21 @@ QString Grid(const QString& text)
     return checked.invalid ? QString() : QString::fromStdString(checked.locator);
 }
 
+// Hands what is waiting on the socket to `handle`, a bounded number at a
+// time so that a flood never holds up the window; true when more is waiting.
+template <class Handle>
+bool Drain(QUdpSocket* socket, Handle handle)
+{
+    if (!socket)
+        return false;
+    for (int n = 0; n < kDrainLimit && socket->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram datagram = socket->receiveDatagram(kMaxDatagram + 1);
+        if (datagram.isValid())
+            handle(datagram);
+    }
+    return socket->hasPendingDatagrams();
+}
+
 QString DxText(const QString& call, const QString& grid)
 {
     const QString text = QStringList{call, grid}.join(QLatin1Char(' ')).trimmed();
@@ -175,38 +190,28 @@ void Follower::SetAddingContacts(bool on)
 
 void Follower::ReadWsjtx()
 {
-    for (int n = 0; n < kDrainLimit && wsjtx_->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram datagram = wsjtx_->receiveDatagram(kMaxDatagram + 1);
-        if (!datagram.isValid())
-            continue;
+    const bool more = Drain(wsjtx_, [this](const QNetworkDatagram& datagram) {
         // Forwarded as received, malformed or not: the other program judges for itself.
         for (quint16 port : settings_.forwardPorts)
             sender_->writeDatagram(datagram.data(), QHostAddress::LocalHost, port);
         WsjtxDatagram(datagram.data());
-    }
-    if (wsjtx_->hasPendingDatagrams())
+    });
+    if (more)
         QTimer::singleShot(0, this, &Follower::ReadWsjtx);
 }
 
 void Follower::ReadXml()
 {
-    for (int n = 0; n < kDrainLimit && xml_->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram datagram = xml_->receiveDatagram(kMaxDatagram + 1);
-        if (datagram.isValid())
-            XmlDatagram(datagram.data());
-    }
-    if (xml_->hasPendingDatagrams())
+    if (Drain(xml_, [this](const QNetworkDatagram& datagram) { XmlDatagram(datagram.data()); }))
         QTimer::singleShot(0, this, &Follower::ReadXml);
 }
 
 void Follower::ReadRotor()
 {
-    for (int n = 0; n < kDrainLimit && rotor_->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram datagram = rotor_->receiveDatagram(kMaxDatagram + 1);
-        if (datagram.isValid())
-            RotorDatagram(datagram.data(), datagram.senderAddress());
-    }
-    if (rotor_->hasPendingDatagrams())
+    const bool more = Drain(rotor_, [this](const QNetworkDatagram& datagram) {
+        RotorDatagram(datagram.data(), datagram.senderAddress());
+    });
+    if (more)
         QTimer::singleShot(0, this, &Follower::ReadRotor);
 }
 

@@ -13,6 +13,7 @@
 #include "rotator/rotatorwindow.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
+#include "udp_support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,25 +29,6 @@
 #include <functional>
 
 namespace {
-
-quint16 FreePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 class FollowTest : public FormsTest {
 protected:
@@ -81,10 +63,10 @@ protected:
     void Send(const QByteArray& datagram, quint16 port) { sender_.writeDatagram(datagram, QHostAddress::LocalHost, port); }
     void SendWsjtx(const QByteArray& datagram) { Send(datagram, wsjtxPort); }
 
-    const quint16 wsjtxPort = FreePort();
-    const quint16 xmlPort = FreePort();
-    const quint16 rotorPort = FreePort();
-    const quint16 answerPort = FreePort();
+    const quint16 wsjtxPort = FreeUdpPort();
+    const quint16 xmlPort = FreeUdpPort();
+    const quint16 rotorPort = FreeUdpPort();
+    const quint16 answerPort = FreeUdpPort();
 
 private:
     QUdpSocket sender_;
@@ -229,7 +211,7 @@ TEST_F(FollowTest, ListenSettingsAreKeptAndApplied)
     Start();
     Window().show();
     EXPECT_EQ(Window().WsjtxPort->value(), wsjtxPort);
-    const quint16 other = FreePort();
+    const quint16 other = FreeUdpPort();
     Window().WsjtxPort->setValue(other);
     Window().ForwardTo->setText(QStringLiteral("x"));
     Window().ListenClick();

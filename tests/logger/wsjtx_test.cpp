@@ -12,6 +12,7 @@
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
 #include "support/forms_fixture.h"
+#include "udp_support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,25 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-quint16 FreePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
 
 // A process in a process group of its own, so that ending it also ends what
 // it started (WSJT-X's decoder jt9 outlives WSJT-X otherwise).
@@ -115,13 +97,13 @@ TEST_F(WsjtxTest, DxCallAndGridTypedInWsjtxDriveTheCalculatorAndTheAntenna)
     // Our side: the home station EM13NA, WSJT-X's port, a rotator on rotctld.
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    const quint16 port = FreePort();
+    const quint16 port = FreeUdpPort();
     {
         QSettings settings = platform::ProgramSettings();
         settings.clear();
         settings.setValue(QStringLiteral("Logger/WsjtxPort"), port);
-        settings.setValue(QStringLiteral("Logger/XmlPort"), FreePort());
-        settings.setValue(QStringLiteral("Logger/RotorPort"), FreePort());
+        settings.setValue(QStringLiteral("Logger/XmlPort"), FreeUdpPort());
+        settings.setValue(QStringLiteral("Logger/RotorPort"), FreeUdpPort());
         settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
         settings.setValue(QStringLiteral("rotator/port"), server.Address());
         settings.setValue(QStringLiteral("rotator/connectAtStart"), true);

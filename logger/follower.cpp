@@ -365,6 +365,7 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
         return;  // tried again with the logger's next message
     }
     applied_ = locator;
+    appliedAsGiven_ = given;
     lastAction_ = QStringLiteral("%1 calculated").arg(given);
     if (turning_)
         stable_.start();  // restarted by every new grid: the antenna waits for a steady one
@@ -378,13 +379,13 @@ void Follower::GridStable()
     // Only a current result that still belongs to the logger's grid is acted on.
     const std::optional<double> azimuth = host_.CurrentAzimuth();
     if (!azimuth || host_.CurrentTarget() != applied_) {
-        lastAction_ = QStringLiteral("Antenna not turned: the result no longer belongs to %1").arg(applied_);
+        lastAction_ = QStringLiteral("Antenna not turned: the result no longer belongs to %1").arg(appliedAsGiven_);
         NoteChange();
         return;
     }
     turnedTo_ = applied_;
     host_.TurnAntenna(*azimuth);
-    lastAction_ = QStringLiteral("Antenna turned to %1° for %2").arg(*azimuth, 0, 'f', 1).arg(applied_);
+    lastAction_ = QStringLiteral("Antenna turned to %1° for %2").arg(*azimuth, 0, 'f', 1).arg(appliedAsGiven_);
     NoteChange();
 }
 

@@ -117,7 +117,8 @@ private:
     qint64 malformed_ = 0;
     QMap<QString, Source> sources_;
     QString lastSource_;
-    QString applied_;   // the DX grid last put into the calculator
+    QString applied_;   // the DX grid last put into the calculator, completed as the calculator takes it
+    QString appliedAsGiven_;
     QString turnedTo_;  // the target the antenna was last turned to
     QString lastAction_;
     QString rotorName_;

@@ -233,6 +233,53 @@ TEST_F(FollowTest, ListenSettingsAreKeptAndApplied)
         << Window().StatusLabel->text().toStdString();
 }
 
+TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    QSettings settings = platform::ProgramSettings();
+    settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
+    settings.setValue(QStringLiteral("rotator/port"), server.Address());
+    settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
+    settings.sync();
+    StartFollowing();
+    rotator::RotatorWindow* rotor = rotator::Window();
+    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
+    Follower().SetStableDelay(600);
+    Window().TurnBox->setChecked(true);
+    const QString idle = rotor->TargetLabel->text();
+
+    // The operator moves on from EM15FL to FN42 at once: only FN42 is turned to.
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }));
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
+    const QString fn42 = Form1->Label1->text();
+    QTest::qWait(300);
+    EXPECT_EQ(rotor->TargetLabel->text(), idle);  // not yet settled
+    ASSERT_TRUE(WaitFor([&] { return rotor->TargetLabel->text() == fn42; }, 3000))
+        << rotor->TargetLabel->text().toStdString();
+    EXPECT_EQ(Follower().LastAction(), QStringLiteral("Antenna turned to %1 for FN42").arg(fn42));
+
+    // The same target again (WSJT-X repeats its Status) sends no second turn.
+    rotor->TargetLabel->clear();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
+    SendWsjtx(logger::WsjtxHeartbeat(kId));
+    QTest::qWait(1000);
+    EXPECT_TRUE(rotor->TargetLabel->text().isEmpty()) << rotor->TargetLabel->text().toStdString();
+
+    // A result that went stale (a failed calculation) is never turned to.
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }));
+    Form1->Edit5->setText(QStringLiteral("XX"));
+    EXPECT_THROW(Form1->Button7Click(), InvalidGridError);
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Antenna not turned")); }, 3000))
+        << Follower().LastAction().toStdString();
+    EXPECT_TRUE(rotor->TargetLabel->text().isEmpty()) << rotor->TargetLabel->text().toStdString();
+}
+
 TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)
 {
     if (!Rotctld::Installed())

@@ -135,8 +135,6 @@ bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid
     return true;
 }
 
-bool LoggerHostWindow::Kilometres() const { return form_.CheckBox1->isChecked(); }
-
 LoggerLink::LoggerLink(TForm1& form, QAction* showWindow, QAction* follow)
     : host_(form), follower_(std::make_unique<logger::Follower>(host_))
 {

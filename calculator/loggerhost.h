@@ -26,7 +26,6 @@ public:
     void TurnAntenna(double trueAzimuth) override;
     std::optional<double> AntennaHeading() const override;
     bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) override;
-    bool Kilometres() const override;
 
 private:
     TForm1& form_;

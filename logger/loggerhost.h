@@ -34,7 +34,6 @@ public:
     // rows, merged with a row of the same call and grid. False when the
     // contact makes no row (no usable grid).
     virtual bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) = 0;
-    virtual bool Kilometres() const = 0;
 };
 
 }  // namespace logger

@@ -2,7 +2,8 @@
 // settings folder of its own and its UDP server set to a free loopback port.
 // A call and a grid typed into its "DX Call" and "DX Grid" boxes reach the
 // calculator through "Follow logger", the result is read back through "Copy
-// result", and with "Turn with the logger" a real rotctld turns to it.
+// result", with "Turn with the logger" a real rotctld turns to it, and its
+// "Log QSO" adds the contact to the station table.
 #include "../rotator/rotctld.h"
 #include "calculator/loggerhost.h"
 #include "calculator/yuqbd2.h"
@@ -11,6 +12,8 @@
 #include "platform/settings.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
+#include "stations/gssheet.h"
+#include "stations/logtable.h"
 #include "support/forms_fixture.h"
 #include "udp_support.h"
 
@@ -116,6 +119,7 @@ TEST_F(WsjtxTest, DxCallAndGridTypedInWsjtxDriveTheCalculatorAndTheAntenna)
     logger::Follower& follower = Form1->Logger().Follower();
     ASSERT_TRUE(follower.Following());
     follower.SetTurning(true);
+    follower.SetAddingContacts(true);
     EXPECT_TRUE(Form1->Logger().Window().TurnBox->isChecked());
 
     // WSJT-X's UDP server is the "UDPServer"/"UDPServerPort" of its
@@ -170,5 +174,16 @@ TEST_F(WsjtxTest, DxCallAndGridTypedInWsjtxDriveTheCalculatorAndTheAntenna)
         return heading && std::fabs(*heading - 347.5) <= 0.05;
     }, 40000)) << follower.LastAction().toStdString();
     EXPECT_EQ(follower.LastAction(), QStringLiteral("Antenna turned to 347.5° for EM15FL"));
+
+    // "Log QSO", then OK in its confirmation (at the top left of the screen):
+    // the QSO Logged adds W5ABC on 20 m (the dial's band) to the station table.
+    ASSERT_TRUE(xdotool({"mousemove", "134", "415", "click", "1"}));
+    QTest::qWait(1500);
+    ASSERT_TRUE(xdotool({"mousemove", "304", "329", "click", "1"}));
+    const platform::StringGrid& table = *gridspreadsheet->StringGrid1;
+    ASSERT_TRUE(WaitFor([&] { return table.Cells(stations::kCallColumn, 1) == QStringLiteral("W5ABC"); }, 10000))
+        << follower.LastAction().toStdString();
+    EXPECT_EQ(table.Cells(stations::kGridColumn, 1), QStringLiteral("EM15FL"));
+    EXPECT_EQ(table.Cells(stations::kFirstBandColumn + logs::kOther, 1), QStringLiteral("20m"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

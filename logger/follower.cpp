@@ -281,9 +281,9 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
     bool known = false;
     const std::optional<XmlMessage> m = ParseXml(datagram, &known);
     if (!m || (m->kind != XmlMessage::Kind::Rotor && m->kind != XmlMessage::Kind::RotorStop)) {
-        if (!m)
+        if (!known)
             Bad();
-        return;
+        return;  // a well-formed message of the family that is no rotator packet: not ours
     }
     rotorName_ = m->rotor;
     rotorPeer_ = sender.isNull() ? QHostAddress(QHostAddress::LocalHost) : sender;

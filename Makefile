@@ -42,6 +42,7 @@ TEST_PACKAGES += libhamlib-utils         # tests: a real rotctld on loopback
 TEST_PACKAGES += gpsd gpsd-clients python3-gps  # tests: a real gpsd fed by gpsfake
 TEST_PACKAGES += twm                     # tests: the calculator measured under a real window manager
 TEST_PACKAGES += lintian                 # tests: checks the Debian package
+TEST_PACKAGES += wsjtx                   # tests: a real WSJT-X sending its UDP messages to the logger follower
 
 PACKAGES := $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 

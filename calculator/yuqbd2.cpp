@@ -4,6 +4,7 @@
 #include "calculator/bdcfg.h"
 #include "calculator/gpshostwindow.h"
 #include "calculator/helptexts.h"
+#include "calculator/loggerhost.h"
 #include "calculator/pictures.h"
 #include "calculator/resulttexts.h"
 #include "convert/convertdegrees.h"
@@ -233,6 +234,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     rover_ = std::make_unique<rover::RoverMatrix>(*roverWindow_);
     mapHost_ = std::make_unique<MapHostWindow>(*this);
     gpsHost_ = std::make_unique<calculator::GpsHostWindow>(*this);
+    logger_ = std::make_unique<calculator::LoggerLink>(*this, LoggerWindow1, Followlogger1);
     roverWindow_->ShowMatrixControls(false);
 
     // The labels are made from the record; any change of an input box leaves it stale.

@@ -27,6 +27,9 @@ public:
 namespace gps {
 class GpsHost;
 }
+namespace calculator {
+class LoggerLink;
+}  // namespace calculator
 namespace map {
 class MapHost;
 class MapWindow;
@@ -115,6 +118,8 @@ public:
     map::MapHost& MapHost() { return *mapHost_; }
     // What a GPS position may change here (the GPS window's host).
     gps::GpsHost& GpsHost() { return *gpsHost_; }
+    // "Logger": the Logger window and "Follow logger" (calculator/loggerhost.h).
+    calculator::LoggerLink& Logger() { return *logger_; }
 
     // Drop targets: accept a drag whose source is an edit box; a drop copies a
     // text of the converter window, whatever was dragged.
@@ -163,6 +168,7 @@ private:
     std::unique_ptr<map::MapHost> mapHost_;
     std::unique_ptr<gps::GpsHost> gpsHost_;
     std::unique_ptr<map::MapWindow> map_;
+    std::unique_ptr<calculator::LoggerLink> logger_;
 };
 
 extern TForm1* Form1;

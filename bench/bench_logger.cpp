@@ -1,0 +1,234 @@
+// Following a logger, on the real windows (offscreen platform) with the
+// datagrams sent over loopback:
+//  - BM_DatagramToShownResult: a WSJT-X Status with a new DX grid, from the
+//    send to the azimuth shown in the calculator (median of 1,000 datagrams,
+//    the grid alternating so that every one is calculated);
+//  - BM_Garbage10kPerSecond: a second thread sends 10,000 malformed datagrams
+//    a second for 3 s while the calculator is asked to calculate every 50 ms;
+//    reported: the GUI thread's CPU share, how late the calculations ran
+//    (median and worst), how many datagrams were counted as malformed and
+//    how many the kernel dropped with the socket's receive buffer full.
+#include "app/startup.h"
+#include "calculator/loggerhost.h"
+#include "calculator/yuqbd2.h"
+#include "logger/follower.h"
+#include "logger/wsjtxmessage.h"
+#include "logger/xmlmessage.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUdpSocket>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+quint16 port = 0;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Datagrams the kernel dropped because a socket's receive buffer was full
+// (all UDP sockets of the machine: "RcvbufErrors" of /proc/net/snmp).
+double ReceiveBufferDrops()
+{
+    QFile snmp(QStringLiteral("/proc/net/snmp"));
+    if (!snmp.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = snmp.readAll().split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].startsWith("Udp: ") && lines[i + 1].startsWith("Udp: ")) {
+            const QList<QByteArray> names = lines[i].simplified().split(' ');
+            const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
+            const int at = int(names.indexOf("RcvbufErrors"));
+            return at > 0 && at < values.size() ? values[at].toDouble() : -1;
+        }
+    return -1;
+}
+
+double ThreadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_DatagramToShownResult(benchmark::State& state)
+{
+    QUdpSocket sender;
+    const QByteArray grids[2] = {
+        logger::WsjtxStatus(QStringLiteral("WSJT-X"), QStringLiteral("W5ABC"), QStringLiteral("EM15FL")),
+        logger::WsjtxStatus(QStringLiteral("WSJT-X"), QStringLiteral("W5ABD"), QStringLiteral("EM15FK"))};
+    const QString shown[2] = {QStringLiteral("347.5°"), QString()};
+    std::vector<double> microseconds;
+    int n = 0;
+    for (auto _ : state) {
+        const int i = n++ % 2;
+        const QString before = Form1->Label1->text();
+        QElapsedTimer clock;
+        clock.start();
+        sender.writeDatagram(grids[i], QHostAddress::LocalHost, port);
+        while (Form1->Label1->text() == before && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double us = double(clock.nsecsElapsed()) / 1000.0;
+        state.SetIterationTime(us / 1e6);
+        microseconds.push_back(us);
+        if (!shown[i].isEmpty() && Form1->Label1->text() != shown[i]) {
+            state.SkipWithError("the result shown is not EM13NA to EM15FL");
+            break;
+        }
+    }
+    state.counters["median_us"] = Median(microseconds);
+}
+BENCHMARK(BM_DatagramToShownResult)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The readers alone: a garbage datagram, a Status, and the largest XML
+// datagram the readers take, nested to the brim.
+void BM_ParseWsjtxGarbage(benchmark::State& state)
+{
+    QByteArray garbage(200, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char(i * 37 + 11);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logger::ParseWsjtx(garbage));
+}
+BENCHMARK(BM_ParseWsjtxGarbage);
+
+void BM_ParseWsjtxStatus(benchmark::State& state)
+{
+    const QByteArray status = logger::WsjtxStatus(QStringLiteral("WSJT-X"), QStringLiteral("W5ABC"), QStringLiteral("EM15FL"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logger::ParseWsjtx(status));
+}
+BENCHMARK(BM_ParseWsjtxStatus);
+
+void BM_ParseXmlNested64KiB(benchmark::State& state)
+{
+    QByteArray nested = "<lookupinfo><call>W5ABC</call>";
+    while (nested.size() + 3 <= logger::kMaxDatagram)
+        nested += "<a>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logger::ParseXml(nested));
+}
+BENCHMARK(BM_ParseXmlNested64KiB);
+
+void BM_Garbage10kPerSecond(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const qint64 before = Form1->Logger().Follower().Malformed();
+        const double dropsBefore = ReceiveBufferDrops();
+        std::atomic<bool> stop{false};
+        std::atomic<long> sent{0};
+        // Plain sockets on a thread of its own: the sender must not share the event loop it measures.
+        std::thread sender([&] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            char garbage[200];
+            for (std::size_t i = 0; i < sizeof garbage; ++i)
+                garbage[i] = char(i * 37 + 11);
+            auto next = std::chrono::steady_clock::now();
+            while (!stop) {
+                for (int k = 0; k < 10; ++k, sent++) {  // 10 per 1 ms: 10,000 a second
+                    garbage[0] = char(sent & 0xff);
+                    ::sendto(fd, garbage, 20 + std::size_t(sent % 180), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                }
+                next += std::chrono::milliseconds(1);
+                std::this_thread::sleep_until(next);
+            }
+            ::close(fd);
+        });
+        // The user's side: a calculation asked for every 50 ms; how late does it run?
+        std::vector<double> lateMs;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = ThreadCpuSeconds();
+        QTimer ask;
+        ask.setInterval(50);
+        QElapsedTimer due;
+        due.start();
+        QObject::connect(&ask, &QTimer::timeout, [&] {
+            lateMs.push_back(double(due.nsecsElapsed()) / 1e6 - 50.0);
+            Form1->Edit6->setText(lateMs.size() % 2 ? QStringLiteral("FN42") : QStringLiteral("EM15FL"));
+            Form1->Button7Click();
+            due.restart();
+        });
+        ask.start();
+        while (wall.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ask.stop();
+        const double cpu = ThreadCpuSeconds() - cpu0;
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        stop = true;
+        sender.join();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(seconds);
+        state.counters["sent_per_s"] = double(sent) / seconds;
+        state.counters["counted_malformed"] = double(Form1->Logger().Follower().Malformed() - before);
+        state.counters["kernel_dropped"] = ReceiveBufferDrops() - dropsBefore;
+        state.counters["gui_cpu_percent"] = 100.0 * cpu / seconds;
+        state.counters["calc_late_median_ms"] = Median(lateMs);
+        state.counters["calc_late_max_ms"] = lateMs.empty() ? 0 : *std::max_element(lateMs.begin(), lateMs.end());
+    }
+}
+BENCHMARK(BM_Garbage10kPerSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    app::SetUpApplication(application);
+    QTemporaryDir dir;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    QDir::setCurrent(dir.path());
+    QFile config(dir.filePath(QStringLiteral("bd.cfg")));
+    config.open(QIODevice::WriteOnly);
+    config.write("W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
+    config.close();
+    QFile stations(dir.filePath(QStringLiteral("stations.txt")));
+    stations.open(QIODevice::WriteOnly);
+    stations.write("14\r\n15\r\n");
+    stations.close();
+    platform::SetMessagePresenter([](platform::MessageKind, const QString&) {});
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        port = probe.localPort();
+    }
+    platform::ProgramSettings().setValue(QStringLiteral("Logger/WsjtxPort"), port);
+    app::CreateForms();
+    Form1->show();
+    Form1->Followlogger1->trigger();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app::DestroyForms();
+    return 0;
+}

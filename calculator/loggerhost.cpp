@@ -1,0 +1,164 @@
+#include "calculator/loggerhost.h"
+
+#include "calculator/yuqbd2.h"
+#include "logger/follower.h"
+#include "logger/loggerwindow.h"
+#include "geo/locator.h"
+#include "logs/logimport.h"
+#include "rotator/rotator.h"
+#include "rotator/rotatorwindow.h"
+#include "stations/gssheet.h"
+#include "stations/logtable.h"
+
+#include <QAction>
+#include <QStringList>
+
+#include <exception>
+
+namespace calculator {
+
+bool LoggerHostWindow::CalculateToGrid(const QString& locator)
+{
+    // Never over what the user is typing: a to-grid box with the focus and
+    // edits is theirs until they have calculated what they typed.
+    if (form_.Edit6->hasFocus() && form_.Edit6->isModified()) {
+        const geo::CheckedGrid typed = geo::CheckGrid(form_.Edit6->text().toStdString());
+        const bool calculated = !typed.invalid && form_.ResultsCurrent() &&
+                                form_.Label8->text() == QString::fromStdString(typed.locator);
+        if (!calculated)
+            return false;
+    }
+    if (form_.ItemIndex() != 1)
+        form_.SetItemIndex(1);  // the to-grid box is shown in grid mode only
+    form_.Edit6->setText(locator);
+    form_.Edit6->setModified(false);
+    try {
+        form_.Button7Click();
+    } catch (const std::exception&) {
+        return false;  // the labels are greyed as for any failed calculation
+    }
+    return true;
+}
+
+QString LoggerHostWindow::GridOfCall(const QString& call) const
+{
+    if (!gridspreadsheet || call.isEmpty())
+        return {};
+    const platform::StringGrid& table = *gridspreadsheet->StringGrid1;
+    if (table.ColCount() <= stations::kCallColumn)
+        return {};
+    for (int r = 1; r < table.RowCount(); ++r)
+        if (table.Cells(stations::kCallColumn, r).trimmed().compare(call, Qt::CaseInsensitive) == 0)
+            return table.Cells(stations::kGridColumn, r).trimmed();
+    return {};
+}
+
+std::optional<double> LoggerHostWindow::CurrentAzimuth() const
+{
+    const std::optional<Result> result = form_.Results().Current();
+    if (!result)
+        return std::nullopt;
+    return result->azimuth;
+}
+
+QString LoggerHostWindow::CurrentTarget() const
+{
+    // The to-locator as the last grid-to-grid calculation used it, while that result is current.
+    const std::optional<Result> result = form_.Results().Current();
+    if (form_.ItemIndex() != 1 || !result)
+        return {};
+    return result->to.locator;
+}
+
+void LoggerHostWindow::TurnAntenna(double trueAzimuth) { rotator::TurnAntenna(trueAzimuth); }
+
+std::optional<double> LoggerHostWindow::AntennaHeading() const
+{
+    const rotator::RotatorWindow* window = rotator::Window();
+    return window ? window->Heading() : std::nullopt;
+}
+
+bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid, const QString& band)
+{
+    if (!gridspreadsheet || gridspreadsheet->Busy())
+        return false;
+    // The contact as one ADIF record, made into a row by the log import itself.
+    QString record;
+    for (const auto& [name, value] : {std::pair{QStringLiteral("CALL"), call}, std::pair{QStringLiteral("GRIDSQUARE"), grid},
+                                      std::pair{QStringLiteral("BAND"), band}})
+        if (!value.isEmpty())
+            record += QStringLiteral("<%1:%2>%3").arg(name).arg(value.toUtf8().size()).arg(value);
+    record += QStringLiteral("<EOR>\n");
+    const QByteArray bytes = record.toUtf8();
+    logs::LogImport log;
+    try {
+        log = logs::ParseAdi(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const logs::LogError&) {
+        return false;
+    }
+    if (log.rows.empty())
+        return false;
+    platform::StringGrid& grid_ = *gridspreadsheet->StringGrid1;
+    const platform::StringTable current = grid_.Table();
+    // The import's own append: a row of the same call and grid takes the contact's band.
+    platform::StringTable table = stations::TableWithLog(current, log, true);
+    grid_.Assign(std::move(table));
+    return true;
+}
+
+LoggerLink::LoggerLink(TForm1& form, QAction* showWindow, QAction* follow)
+    : host_(form), follower_(std::make_unique<logger::Follower>(host_))
+{
+    follow->setCheckable(true);
+    follow->setChecked(false);  // off at every start
+    QObject::connect(showWindow, &QAction::triggered, follower_.get(), [this] { ShowWindow(); });
+    // The action flips its own mark when it fires; the follower's state decides.
+    QObject::connect(follow, &QAction::triggered, follower_.get(), [this, follow](bool checked) {
+        follow->setChecked(!checked);
+        ToggleFollowing();
+    });
+    QObject::connect(follower_.get(), &logger::Follower::FollowingChanged, follow, &QAction::setChecked);
+}
+
+LoggerLink::~LoggerLink()
+{
+    window_.reset();
+    follower_.reset();
+}
+
+void LoggerLink::Start()
+{
+    if (!listening_) {
+        listening_ = true;
+        follower_->Listen(logger::ListenSettings::Load());
+    }
+}
+
+logger::Follower& LoggerLink::Follower() { return *follower_; }
+
+logger::LoggerWindow& LoggerLink::Window()
+{
+    Start();
+    if (!window_)
+        window_ = std::make_unique<logger::LoggerWindow>(*follower_);
+    return *window_;
+}
+
+void LoggerLink::ShowWindow()
+{
+    logger::LoggerWindow& window = Window();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void LoggerLink::ToggleFollowing()
+{
+    Start();
+    follower_->SetFollowing(!follower_->Following());
+    // A port that could not be opened is worth seeing at once.
+    if (follower_->Following() && !follower_->ListenProblems().isEmpty())
+        ShowWindow();
+}
+
+}  // namespace calculator

@@ -195,9 +195,16 @@ private:
         }
 
         if (IsPlain(key, Qt::Key_Escape) && ClosesOnEscape(window, main)) {
-            // A box's own key filter would take Escape for a typed character;
-            // a table or a list uses it first and passes it on when it has not.
-            if ((first && !OwnsEscape(receiver)) || receiver == window) {
+            // A box's own key filter would take Escape for a typed character,
+            // so it closes the window before the box sees it. A list or a menu
+            // bar uses it first and passes it on when it has not. In a table
+            // it only ever ends a cell edit: a second Escape meant for the
+            // edit must not close the window under the user's work.
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && TableOf(focus)) {
+                if (receiver == window)
+                    return true;
+            } else if ((first && !OwnsEscape(receiver)) || receiver == window) {
                 window->close();
                 return true;
             }

@@ -2,7 +2,8 @@
 // The keys every window of the program answers alike, in one place rather
 // than in each window:
 // - Escape closes a secondary window (never the main one), once the focused
-//   control has not used it (a cell editor, an open list);
+//   control has not used it (an open list); in a table it only ends a cell
+//   edit, and Ctrl+Tab first leaves the table;
 // - F10 opens the window's menu bar, where it has one;
 // - Enter or Return presses the focused push button, and in a box given an
 //   Enter button (SetEnterButton) presses that button instead of typing;

@@ -250,7 +250,8 @@ TEST_F(WindowKeys, StationWindow)
     Walk(s->Button9, {{Qt::Key_F10, kNone}});
     EXPECT_EQ(OpenMenu(s), s->Close1);
 
-    // Escape in a cell editor ends the edit; the next one closes the window.
+    // Escape in a cell editor ends the edit, and in the table it closes
+    // nothing; out of the table it closes the window.
     s->StringGrid1->setFocus();
     s->StringGrid1->SetRow(1);
     s->StringGrid1->SetCol(2);
@@ -263,6 +264,9 @@ TEST_F(WindowKeys, StationWindow)
     Key(Qt::Key_Escape);
     EXPECT_TRUE(s->isVisible());
     EXPECT_FALSE(editing());
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(s->isVisible());
+    Key(Qt::Key_Tab, kCtrl);
     Key(Qt::Key_Escape);
     EXPECT_FALSE(s->isVisible());
 }

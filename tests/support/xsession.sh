@@ -108,9 +108,10 @@ clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
 
 # Empties the clipboard, clicks at X,Y, presses KEYS (which end in a copy) and
 # waits up to 20 s for EXPECTED in the clipboard; Escape afterwards closes a
-# cell editor the click may have opened.
+# cell editor the click may have opened, unless AFTER names other keys (or
+# none: Escape in a box closes a window other than the calculator).
 read_back() {
-    local name=$1 x=$2 y=$3 expected=$4 keys=$5
+    local name=$1 x=$2 y=$3 expected=$4 keys=$5 after=${6-Escape}
     printf '' | xclip -selection clipboard
     click "$x" "$y"
     xdotool key $keys
@@ -118,11 +119,12 @@ read_back() {
         fail "$name holds \"$(xclip -o -selection clipboard 2>/dev/null)\", expected \"$expected\""
     fi
     echo "ok: $name holds \"$expected\""
-    xdotool key Escape; sleep 0.2
+    [ -n "$after" ] && xdotool key $after
+    sleep 0.2
 }
 
 # An edit box: select all, copy.
-expect_box() { read_back "$1" "$2" "$3" "$4" "ctrl+a ctrl+c"; }
+expect_box() { read_back "$1" "$2" "$3" "$4" "ctrl+a ctrl+c" ""; }
 
 # Replaces the text of an edit box the way a user would: click, delete what
 # is there, type. Backspace rather than Ctrl+A: the converter's digit filters

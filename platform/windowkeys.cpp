@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QPen>
 #include <QStyle>
 #include <QStyleOption>
@@ -135,6 +136,15 @@ protected:
         case QEvent::KeyPress:
             if (auto* w = qobject_cast<QWidget*>(watched))
                 return KeyPress(w, static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::Shortcut:
+            // An Alt letter acts only on a button that can be seen: the
+            // calculator's narrow layout keeps buttons past its right edge.
+            if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                const QRect place(button->mapTo(button->window(), QPoint(0, 0)), button->size());
+                if (!button->window()->rect().intersects(place))
+                    return true;
+            }
             break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:

@@ -8,6 +8,7 @@
 // - Enter or Return presses the focused push button, and in a box given an
 //   Enter button (SetEnterButton) presses that button instead of typing;
 // - Ctrl+Tab and Ctrl+Shift+Tab leave a table, whose own Tab moves between cells;
+// - an Alt letter presses no button that lies outside its window's area;
 // - a label that has the focus shows it with a focus frame.
 #include <QList>
 

@@ -134,6 +134,13 @@ TEST_F(WindowKeys, CalculatorAndRoverMatrix)
         EXPECT_EQ(Focused(), button->objectName());
     }
     ExpectAltLetters(Form1);
+    // The narrow layout's buttons past the right edge take no Alt letter:
+    // "Hide Rover Sheet" would put back the locators saved when it was shown.
+    Form1->Edit5->setText("FN20");
+    Walk(Form1->Edit5, {{Qt::Key_D, kAlt}, {Qt::Key_S, kAlt}});
+    QTest::qWait(300);
+    EXPECT_EQ(Form1->Edit5->text(), "FN20");
+    EXPECT_FALSE(gridspreadsheet->isVisible());
     // Escape never closes the main window.
     Key(Qt::Key_Escape);
     EXPECT_TRUE(Form1->isVisible());

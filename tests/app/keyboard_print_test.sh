@@ -17,30 +17,11 @@ xs_need Xvfb xdotool pdftotext pdfinfo
 xs_prepare "$PWD/keyboard_print_failure.png"
 cups_pid=
 cleanup() {
-    # The printer helper ends with its input (stops its cupsd, removes its folder).
-    exec 5>&- 2>/dev/null
-    if [ -n "$cups_pid" ]; then
-        for _ in $(seq 100); do kill -0 "$cups_pid" 2>/dev/null || break; sleep 0.1; done
-        kill "$cups_pid" 2>/dev/null
-        wait "$cups_pid" 2>/dev/null
-    fi
+    xs_stop_cups
     xs_cleanup
 }
 trap cleanup EXIT
-
-mkfifo "$work/cups.in"
-"$capture_printer" "$work/cups.info" <"$work/cups.in" >"$work/cups.log" 2>&1 &
-cups_pid=$!
-exec 5>"$work/cups.in"
-cups_ready() { [ -s "$work/cups.info" ]; }
-if ! xs_wait 60 cups_ready; then
-    if ! kill -0 "$cups_pid" 2>/dev/null; then
-        wait "$cups_pid"
-        [ $? -eq 77 ] && { cat "$work/cups.log"; exit 77; }
-    fi
-    fail "no private CUPS server: $(cat "$work/cups.log")"
-fi
-jobs=$(sed -n 2p "$work/cups.info")
+xs_start_cups "$capture_printer"
 
 xs_start_xvfb 5>&-
 
@@ -58,7 +39,7 @@ xs_home_station
 } >"$work/cwd/stations.txt"
 
 (cd "$work/cwd" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
-    LC_ALL=C.UTF-8 CUPS_SERVER="$(sed -n 1p "$work/cups.info")" "$program" >>"$work/app.log" 2>&1 5>&-) &
+    LC_ALL=C.UTF-8 CUPS_SERVER="$cups_socket" "$program" >>"$work/app.log" 2>&1 5>&-) &
 app_pid=$!
 wait_window "YUQ Bearing/Distance"
 sleep 0.5

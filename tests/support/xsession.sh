@@ -143,3 +143,36 @@ no_error_box() {
         fail "an error box is open"
     fi
 }
+
+# Starts the private CUPS server of tests/rover/capture_printer ($1) with its
+# capture queue as the default printer: sets cups_pid, cups_socket (for
+# CUPS_SERVER) and jobs (the folder each job lands in as jobN.doc). Skips
+# (exit 77) when CUPS is not installed. The server reads descriptor 5 and ends
+# when it closes (xs_stop_cups); start the program and Xvfb with 5>&-.
+xs_start_cups() {
+    mkfifo "$work/cups.in"
+    "$1" "$work/cups.info" <"$work/cups.in" >"$work/cups.log" 2>&1 &
+    cups_pid=$!
+    exec 5>"$work/cups.in"
+    cups_ready() { [ -s "$work/cups.info" ]; }
+    if ! xs_wait 60 cups_ready; then
+        if ! kill -0 "$cups_pid" 2>/dev/null; then
+            wait "$cups_pid"
+            [ $? -eq 77 ] && { cat "$work/cups.log"; exit 77; }
+        fi
+        fail "no private CUPS server: $(cat "$work/cups.log")"
+    fi
+    cups_socket=$(sed -n 1p "$work/cups.info")
+    jobs=$(sed -n 2p "$work/cups.info")
+}
+
+# Stops it: the helper ends with its input (stops its cupsd and removes its
+# folder); killed only if it does not.
+xs_stop_cups() {
+    exec 5>&- 2>/dev/null
+    if [ -n "${cups_pid:-}" ]; then
+        for _ in $(seq 100); do kill -0 "$cups_pid" 2>/dev/null || break; sleep 0.1; done
+        kill "$cups_pid" 2>/dev/null
+        wait "$cups_pid" 2>/dev/null
+    fi
+}

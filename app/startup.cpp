@@ -7,6 +7,7 @@
 #include "convert/convertdegrees.h"
 #include "rotator/rotator.h"
 #include "gps/gpsform.h"
+#include "platform/windowkeys.h"
 #include "stations/gssheet.h"
 
 #include <QApplication>
@@ -40,10 +41,13 @@ void CreateForms()
     rotator::CreateWindow();
     // Last: it adds its entries to the calculator's and the home-station window's menus.
     GpsForm = new TGpsForm(&Form1->GpsHost());
+    // Escape, F10, Enter on buttons and Ctrl+Tab out of tables, alike in every window.
+    platform::InstallWindowKeys(Form1);
 }
 
 void DestroyForms()
 {
+    platform::RemoveWindowKeys();
     delete GpsForm;
     GpsForm = nullptr;
     rotator::DestroyWindow();

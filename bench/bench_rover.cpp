@@ -59,7 +59,8 @@ void BM_PrintRoverMatrix(benchmark::State& state)
 }
 BENCHMARK(BM_PrintRoverMatrix)->Unit(benchmark::kMillisecond);
 
-// A station table of 14 columns; only what fits on the page is drawn.
+// A station table of 14 columns, every row and column on paper: 1,000 rows
+// come to some fifty sheets.
 void BM_PrintStationTable(benchmark::State& state)
 {
     UsePdf();
@@ -74,7 +75,7 @@ void BM_PrintStationTable(benchmark::State& state)
         rover::PrintGrid(&grid, QStringLiteral("Print Grid"));
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_PrintStationTable)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintStationTable)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/numtext.h"
 #include "platform/uppercase.h"
+#include "platform/windowkeys.h"
 #include "platform/winsize.h"
 #include "rover/printgrid.h"
 #include "rover/rovermatrix.h"
@@ -92,6 +93,8 @@ public:
         form_.Label11->setVisible(shown);
         for (QPushButton* b : {form_.Button8, form_.Button10})
             b->setFocusPolicy(shown ? Qt::StrongFocus : Qt::NoFocus);
+        // The calculator's own controls lie under the matrix while it is shown.
+        platform::CoverControls(form_.StringGrid1, shown);
     }
     void SetOuterWidth(int width) override { form_.SetOuterWidth(width); }
     QString PlainCaption() const override { return kCaption; }

@@ -7,6 +7,7 @@
 #include "platform/keyfilter.h"
 #include "platform/messages.h"
 #include "platform/numtext.h"
+#include "platform/windowkeys.h"
 
 #include <exception>
 #include <stdexcept>
@@ -103,6 +104,12 @@ TConvertDMS::TConvertDMS(QWidget* parent) : QWidget(parent, Qt::Window)
     };
     for (const auto& [box, handler] : filters)
         platform::SetKeyPress(box, [this, handler = handler](QChar& key) { (this->*handler)(key); });
+    // Enter converts what the box belongs to, rather than reaching the key filters.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3})
+        platform::SetEnterButton(box, Button1);
+    platform::SetEnterButton(Edit4, Button2);
+    for (QLineEdit* box : {Edit5, Edit6, Edit7, Edit9, Edit10, Edit11})
+        platform::SetEnterButton(box, Button3);
 
     // Whichever handle is pressed, the drag carries the locator box.
     for (QWidget* handle : std::initializer_list<QWidget*>{Label15, Label16, Edit8})

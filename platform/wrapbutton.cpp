@@ -19,7 +19,8 @@ void WrapButton::paintEvent(QPaintEvent*)
     // Lines break at blanks only: "Convert to D/M/S" must not end a line with "D/".
     QString caption = text();
     caption.replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
-    painter.drawText(contents, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    // "&" marks the Alt letter, underlined as on every other button.
+    painter.drawText(contents, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace rover {
 
@@ -104,6 +106,50 @@ private:
     double width_ = 0, height_ = 0;  // of the printable area, in units
 };
 
+// The printed columns of each sheet across, left to right: the first sheet
+// takes grid columns from 1 on while they fit the printable width; each
+// further sheet repeats column 1, so every row can still be told by its first
+// text, and takes the next columns. A column wider than the sheet goes on a
+// sheet of its own, cut at its edge.
+std::vector<std::vector<int>> ColumnsPerSheet(const std::vector<double>& widths, double pageWidth)
+{
+    const int cols = int(widths.size());
+    std::vector<std::vector<int>> sheets;
+    int next = 1;
+    while (next < cols) {
+        std::vector<int> sheet;
+        double used = 0;
+        if (!sheets.empty()) {
+            sheet.push_back(1);
+            used = widths[1];
+        }
+        do {
+            sheet.push_back(next);
+            used += widths[std::size_t(next)];
+            ++next;
+        } while (next < cols && used + widths[std::size_t(next)] <= pageWidth);
+        sheets.push_back(std::move(sheet));
+    }
+    if (sheets.empty())
+        sheets.emplace_back();  // the title alone
+    return sheets;
+}
+
+// The grid rows of each sheet down, as [first, end): as many as stand whole
+// inside the printable height below the header line, and at least one.
+std::vector<std::pair<int, int>> RowsPerSheet(int rowCount, double pageHeight, const PageText& cell)
+{
+    const double lineHeight = cell.metrics.height() / kFinePerUnit;
+    const int fit = int(std::floor((pageHeight - kHeaderTop - kTextTopInset - lineHeight) / kRowPitch));
+    const int perSheet = std::max(fit, 1);
+    std::vector<std::pair<int, int>> sheets;
+    for (int first = 1; first < rowCount; first += perSheet)
+        sheets.emplace_back(first, std::min(rowCount, first + perSheet));
+    if (sheets.empty())
+        sheets.emplace_back(1, 1);  // the header line alone
+    return sheets;
+}
+
 }  // namespace
 
 void SetPrinterSource(PrinterSource source) { Source() = std::move(source); }
@@ -115,6 +161,11 @@ std::unique_ptr<QPrinter> DefaultPrinter()
     if (info.isNull())
         throw PrintError(kNoPrinter);
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt starts every job on A4 whatever the queue holds; take the queue's own
+    // paper, which also brings its printable area as the page's margins.
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid())
+        printer->setPageSize(paper);
     // Qt would work at 1200 dpi whatever the queue offers; take the finest
     // resolution the queue itself names, where it names any.
     const QList<int> resolutions = info.supportedResolutions();
@@ -134,37 +185,59 @@ void PrintGrid(const platform::StringGrid* grid, const QString& title)
     if (!painter.begin(printer.get()))
         throw PrintError(kJobNotStarted);
 
-    Page page(painter, *printer);
-    page.Draw(PageText(PageFont(12, true, true)), 0, kTitleY, title);
-
-    // Text beyond the page is never on paper; leaving it out keeps a long
-    // station table from costing a pass over every one of its cells.
-    const double pageWidth = page.Width();
-    const double rowsOnPage = std::ceil((page.Height() - kHeaderTop) / kRowPitch);
-    const int rows = int(std::clamp<double>(rowsOnPage, 0, grid->RowCount()));
+    const PageText heading(PageFont(12, true, true));
+    const PageText numbering(PageFont(12, false));
     const PageText header(PageFont(7, true));
     const PageText cell(PageFont(7, false));
+    Page page(painter, *printer);
 
-    double left = 0;
-    for (int c = 1; c < grid->ColCount() && left < pageWidth; ++c) {
-        // As wide as on screen, and wider where a text needs the room, so no
-        // text is cut at its column's edge.
+    // Every column as wide as on screen, and wider where a text needs the
+    // room, so no text is cut at its column's edge; the same on every sheet,
+    // so sheets laid side by side line up.
+    const int cols = grid->ColCount();
+    std::vector<double> widths(std::size_t(std::max(cols, 1)), 0.0);
+    for (int c = 1; c < cols; ++c) {
         double widest = 0;
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < grid->RowCount(); ++r)
             if (!grid->Cells(c, r).isEmpty())
                 widest = std::max(widest, page.TextWidth(r == 0 ? header : cell, grid->Cells(c, r)));
         double width = double(kUnitsPerPixel) * grid->ColWidths(c);
         if (widest > 0)
             width = std::max(width, std::ceil(kTextInset + widest + kRightGap));
-        const double right = left + width;
-        const double clipRight = std::min(right - kRightGap, pageWidth);
-        for (int r = 0; r < rows; ++r) {
-            const double top = kHeaderTop + double(kRowPitch) * r;
-            const QRectF clip(QPointF(left, top), QPointF(clipRight, top + kRowPitch));
-            page.DrawClipped(r == 0 ? header : cell, clip, left + kTextInset, top + kTextTopInset, grid->Cells(c, r));
-        }
-        left = right;
+        widths[std::size_t(c)] = width;
     }
+
+    const std::vector<std::vector<int>> across = ColumnsPerSheet(widths, page.Width());
+    const std::vector<std::pair<int, int>> down = RowsPerSheet(grid->RowCount(), page.Height(), cell);
+    const int sheets = int(across.size() * down.size());
+
+    int sheet = 0;
+    for (const auto& [firstRow, endRow] : down)
+        for (const std::vector<int>& columns : across) {
+            if (sheet > 0 && !printer->newPage())
+                throw PrintError(kJobNotFinished);
+            ++sheet;
+            page.Draw(heading, 0, kTitleY, title);
+            // A table of one sheet looks as it always has; one of several
+            // says which sheet this is, on the title's line at the right.
+            if (sheets > 1) {
+                const QString number = QStringLiteral("page %1 of %2").arg(sheet).arg(sheets);
+                page.Draw(numbering, std::floor(page.Width() - page.TextWidth(numbering, number)), kTitleY, number);
+            }
+            double left = 0;
+            for (const int c : columns) {
+                const double right = left + widths[std::size_t(c)];
+                const double clipRight = std::min(right - kRightGap, page.Width());
+                // Row 0, the header, heads every sheet; the sheet's rows follow it.
+                for (int r = 0, line = 0; r < endRow; r = (r == 0 ? firstRow : r + 1), ++line) {
+                    const double top = kHeaderTop + double(kRowPitch) * line;
+                    const QRectF clip(QPointF(left, top), QPointF(clipRight, top + kRowPitch));
+                    page.DrawClipped(r == 0 ? header : cell, clip, left + kTextInset, top + kTextTopInset,
+                                     grid->Cells(c, r));
+                }
+                left = right;
+            }
+        }
 
     if (!painter.end() || printer->printerState() == QPrinter::Error)
         throw PrintError(kJobNotFinished);

@@ -1,8 +1,11 @@
 #pragma once
-// Puts a string grid on paper under a title: one job, one page, text only, on
-// the default printer. Positions are in units of 1/600 inch on every printer,
-// so rows are a quarter inch apart at any resolution, and a column is widened
-// where a text would not fit, so no text is cut at a column's edge.
+// Puts a string grid on paper under a title: one job, text only, on the
+// default printer, on the queue's own paper and inside its printable area.
+// Positions are in units of 1/600 inch on every printer, so rows are a
+// quarter inch apart at any resolution, and a column is widened where a text
+// would not fit, so no text is cut at a column's edge. A table that does not
+// fit one sheet goes on as many as it needs, each with the title, the header
+// line and "page N of M"; no row or column is left off.
 #include <QString>
 
 #include <functional>
@@ -28,7 +31,9 @@ inline constexpr const char* kJobNotStarted = "The print job could not be starte
 inline constexpr const char* kJobNotFinished = "The print job could not be finished.";
 
 // Prints grid columns 1 to the last (column 0 is left off) and every row,
-// row 0 as the header, under the title; the title also names the job.
+// row 0 as the header, under the title; the title also names the job. Rows
+// that do not fit the first sheet go on further sheets below the same header
+// line; columns that do not fit across go on further sheets led by column 1.
 void PrintGrid(const platform::StringGrid* grid, const QString& title);
 
 // Where PrintGrid's page goes: the default printer unless another source is

@@ -83,7 +83,7 @@ no_error_box
 click "${conv_button1[@]}"
 no_error_box
 # The result label is selectable: click, select all, copy.
-read_back "the converter's decimal degrees" "${conv_label1[@]}" "11.250000" "ctrl+a ctrl+c"
+read_back "the converter's decimal degrees" "${conv_label1[@]}" "11.250000" "ctrl+a ctrl+c" ""
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
 echo "PASS"

@@ -39,14 +39,7 @@ cleanup() {
     stop_gpsfake
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    # The printer helper ends with its input (stops its cupsd and removes
-    # its folder); killed only if it does not.
-    exec 5>&- 2>/dev/null
-    if [ -n "$cups_pid" ]; then
-        for _ in $(seq 100); do kill -0 "$cups_pid" 2>/dev/null || break; sleep 0.1; done
-        kill "$cups_pid" 2>/dev/null
-        wait "$cups_pid" 2>/dev/null
-    fi
+    xs_stop_cups
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,20 +52,7 @@ shot() {
 }
 
 # --- The private printer --------------------------------------------------
-mkfifo "$work/cups.in"
-"$capture_printer" "$work/cups.info" <"$work/cups.in" >"$work/cups.log" 2>&1 &
-cups_pid=$!
-exec 5>"$work/cups.in"
-cups_ready() { [ -s "$work/cups.info" ]; }
-if ! xs_wait 60 cups_ready; then
-    if ! kill -0 "$cups_pid" 2>/dev/null; then
-        wait "$cups_pid"
-        [ $? -eq 77 ] && { cat "$work/cups.log"; exit 77; }
-    fi
-    fail "no private CUPS server: $(cat "$work/cups.log")"
-fi
-cups_socket=$(sed -n 1p "$work/cups.info")
-jobs=$(sed -n 2p "$work/cups.info")
+xs_start_cups "$capture_printer"
 
 xs_start_xvfb 5>&-
 

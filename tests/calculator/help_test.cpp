@@ -125,7 +125,7 @@ TEST_F(SubGridWindow, StartsHiddenWithItsControls)
     EXPECT_EQ(GridPic->Image1->geometry(), QRect(8, 0, 569, 417));
     EXPECT_EQ(GridPic->Memo1->geometry(), QRect(8, 423, 569, 129));
     EXPECT_EQ(GridPic->Button1->geometry(), QRect(248, 564, 73, 25));
-    EXPECT_EQ(GridPic->Button1->text(), "Hide");
+    EXPECT_EQ(GridPic->Button1->text(), "&Hide");  // Alt+H
     EXPECT_EQ(GridPic->Image1->pixmap().size(), QSize(570, 415));
 
     // An ordinary editable memo with a vertical scroll bar that wraps its lines.

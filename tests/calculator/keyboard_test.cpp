@@ -138,9 +138,13 @@ TEST_F(Keyboard, TabWalksTheCalculatorInItsOrder)
     // The wide layout's buttons join in only when they can be seen.
     Form1->SetItemIndex(1);
     EXPECT_EQ(TabWalk(Form1->Button7, Qt::Key_Tab, 1), QStringList({"Button7", "RadioGroup1Item1"}));
+    // With the matrix shown, the calculator's controls under it take no focus.
     Form1->RoverSpreadsheet1->trigger();
-    const QStringList wide = TabWalk(Form1->Label5, Qt::Key_Tab, 3);
-    EXPECT_EQ(wide, QStringList({"Label5", "Button3", "Button8", "Button10"}));
+    const QStringList wide = TabWalk(Form1->Button3, Qt::Key_Tab, 4);
+    EXPECT_EQ(wide, QStringList({"Button3", "CheckBox1", "Button9", "Button8", "Button10"}));
+    EXPECT_FALSE(Form1->Edit5->isEnabled());
+    Form1->RoverSpreadsheet1->trigger();
+    EXPECT_TRUE(Form1->Edit5->isEnabled());
 }
 
 TEST_F(Keyboard, EveryMenuOpensFromTheKeyboard)
@@ -395,13 +399,16 @@ TEST_F(Keyboard, ConverterShortcutsPassTheFiltersAndTabFollowsDegreesMinutesSeco
     Key(Qt::Key_B, ctrl);
     EXPECT_EQ(messages, QStringList({"Invalid key"}));
 
-    // Tab: degrees, minutes, seconds of each value, the decimal box and the hemispheres between.
-    const QStringList order = {"Edit1",  "Edit2", "Edit3", "Edit4", "CheckBox1", "CheckBox2", "Edit5",
-                               "Edit6",  "Edit7", "Edit9", "Edit10", "Edit11", "Edit1"};
-    EXPECT_EQ(TabWalk(c->Edit1, Qt::Key_Tab, 12), order);
+    // Tab: degrees, minutes, seconds of each value, its button and results,
+    // the decimal box, the hemispheres, and the grid conversion's own.
+    const QStringList order = {"Edit1",  "Edit2",  "Edit3",   "Button1", "Label1",  "Label6",    "Edit4",
+                               "Button2", "Label7", "CheckBox1", "CheckBox2", "Label15", "Label16", "Edit5",
+                               "Edit6",  "Edit7",  "Edit9",   "Edit10",  "Edit11",  "Label17",   "Label18",
+                               "Button3", "Edit8",  "Edit1"};
+    EXPECT_EQ(TabWalk(c->Edit1, Qt::Key_Tab, int(order.size()) - 1), order);
     QStringList back = order;
     std::reverse(back.begin(), back.end());
-    EXPECT_EQ(TabWalk(c->Edit1, Qt::Key_Backtab, 12), back);
+    EXPECT_EQ(TabWalk(c->Edit1, Qt::Key_Backtab, int(order.size()) - 1), back);
     EXPECT_EQ(messages.size(), 1);  // Tab types nothing the filters refuse
 }
 

@@ -14,6 +14,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <map>
+
 namespace {
 
 
@@ -142,6 +144,88 @@ TEST_F(CupsPrintTest, EveryResolutionPrintsTheSamePageWithEveryTextWhole)
                 EXPECT_NEAR(b.xMax, a.xMax, 0.01) << b.text.toStdString();
             }
         }
+    }
+}
+
+// Long tables on a Letter-only queue and on an A4 one: each job is on the
+// queue's own paper, every word lies inside the PPD's printable area, every
+// station's call sign is on paper exactly once, and the sheets are numbered.
+TEST_F(CupsPrintTest, LongTablesGoOnTheQueuesPaperWithEveryStationOnce)
+{
+    using Paper = PrivateCups::Paper;
+    struct Case {
+        const Paper* paper;
+        int stations;
+        int sheets;
+    };
+    // A sheet holds the rows whose 7-point text (65 units high, 50 below the
+    // row's top) ends inside the printable height, rows 150 units apart from
+    // 300: Letter's 756 points (6300 units) hold 39, the A4 queue's 778
+    // points 40.
+    const Case cases[] = {
+        {&PrivateCups::kLetter, 60, 2},
+        {&PrivateCups::kLetter, 1000, 26},
+        {&PrivateCups::kA4, 60, 2},
+        {&PrivateCups::kA4, 1000, 25},
+    };
+    Start();
+    for (const Paper* paper : {&PrivateCups::kLetter, &PrivateCups::kA4})
+        ASSERT_TRUE(cups_->AddQueue(QString::fromLatin1(paper->name), 600, *paper)) << cups_->error().toStdString();
+
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.paper->name) + ", " + std::to_string(k.stations) + " stations");
+        ASSERT_TRUE(cups_->SetDefault(QString::fromLatin1(k.paper->name))) << cups_->error().toStdString();
+        platform::StringTable table(4, k.stations + 1);
+        const QString header[] = {"GRID", "CALL", "NAME", "Distance / Azimuth"};
+        for (int c = 0; c < 4; ++c)
+            table.At(c, 0) = header[c];
+        for (int r = 1; r <= k.stations; ++r) {
+            table.At(0, r) = QStringLiteral("EM13NA");
+            table.At(1, r) = QStringLiteral("K%1X").arg(r, 4, 10, QLatin1Char('0'));
+            table.At(2, r) = QStringLiteral("Op%1").arg(r);
+            table.At(3, r) = QStringLiteral("%1.5 miles").arg(r);
+        }
+        platform::StringGrid& grid = *gridspreadsheet->StringGrid1;
+        grid.Assign(table);
+        for (int c = 0; c < 4; ++c)
+            grid.SetColWidths(c, 80);
+        gridspreadsheet->Button4->click();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+        const PrivateCups::Job job = cups_->WaitForJob(++jobs_);
+        ASSERT_FALSE(job.document.isEmpty()) << "the job never reached the printer";
+        const PdfDocument doc = ReadPdf(job.document);
+        ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+        ASSERT_EQ(int(doc.pages.size()), k.sheets);
+
+        std::map<QString, int> calls;
+        for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+            const PdfPage& page = doc.pages[p];
+            EXPECT_NEAR(page.width, k.paper->width, 0.5) << "page " << p + 1;
+            EXPECT_NEAR(page.height, k.paper->height, 0.5) << "page " << p + 1;
+            QStringList texts;
+            for (const PdfWord& w : page.words) {
+                texts << w.text;
+                EXPECT_TRUE(w.xMin >= k.paper->left - kTolerance && w.xMax <= k.paper->right + kTolerance &&
+                            w.yMin >= k.paper->top - kTolerance && w.yMax <= k.paper->bottom + kTolerance)
+                    << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" at " << w.xMin << "," << w.yMin
+                    << " to " << w.xMax << "," << w.yMax;
+                if (w.text.startsWith('K') && w.text.endsWith('X'))
+                    ++calls[w.text];
+            }
+            // The layout starts at the printable area's corner.
+            const Sheet sheet{double(k.paper->left), double(k.paper->top)};
+            EXPECT_EQ(TextAt(page, sheet.X(0), sheet.Y(100), sheet.X(1000)), "Print Grid") << "page " << p + 1;
+            EXPECT_EQ(TextAt(page, sheet.X(50), sheet.Y(350), sheet.X(400)), "CALL") << "page " << p + 1;
+            const QString number = QStringLiteral("page %1 of %2").arg(p + 1).arg(k.sheets);
+            bool numbered = false;
+            for (const PdfWord& w : page.words)
+                numbered = numbered || (w.text == "page" && TextAt(page, w.xMin, w.yMin, 1e9) == number);
+            EXPECT_TRUE(numbered) << number.toStdString() << " missing: " << texts.join(' ').left(80).toStdString();
+        }
+        EXPECT_EQ(int(calls.size()), k.stations);
+        for (const auto& [call, count] : calls)
+            EXPECT_EQ(count, 1) << call.toStdString();
     }
 }
 

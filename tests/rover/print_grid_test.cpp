@@ -160,29 +160,114 @@ TEST_F(PrintGridTest, AGridOfOneColumnOrOneRow)
     }
 }
 
-TEST_F(PrintGridTest, ALongTableIsCutAtTheFootOfItsOnePage)
+// Rows past the foot of the sheet go on further sheets: the first sheet is
+// laid out as a one-sheet table is, each further one repeats the title and the
+// header line, every sheet says "page N of M", and every row is printed once.
+TEST_F(PrintGridTest, RowsThatDoNotFitContinueOnFurtherSheets)
 {
     Start();
     platform::StringGrid grid;
-    grid.SetColCount(2);
-    grid.SetRowCount(400);
-    for (int r = 0; r < 400; ++r)
+    grid.SetColCount(3);
+    grid.SetRowCount(101);
+    grid.SetCells(1, 0, "Call");
+    grid.SetCells(2, 0, "Name");
+    for (int r = 1; r < 101; ++r) {
         grid.SetCells(1, r, QStringLiteral("r%1").arg(r));
+        grid.SetCells(2, r, QStringLiteral("n%1").arg(r));
+    }
     rover::PrintGrid(&grid, "Print Grid");
 
     const PdfDocument doc = Printed();
-    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
-    const PdfPage& page = doc.pages[0];
-    // The last row whose text lies wholly inside the printable area is printed
-    // at its place; nothing at all comes from rows below the page.
-    const int height = PdfPrinter(pdf_)->height();  // device units
-    const int lastWhole = (height - 350 - 70) / 150;
-    ASSERT_GT(lastWhole, 30);
-    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350 + 150 * lastWhole), 1e9), QStringLiteral("r%1").arg(lastWhole));
-    for (const PdfWord& w : page.words) {
-        EXPECT_LT(w.yMin, page.height) << w.text.toStdString();
-        EXPECT_LT(w.text.mid(1).toInt(), lastWhole + 2) << w.text.toStdString();
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    // A sheet holds the rows whose 7-point text (64.6 units high) ends inside
+    // the printable height.
+    const int height = PdfPrinter(pdf_)->height();  // device units, 600 dpi
+    const int perSheet = int((height - 350 - 64.6) / 150);
+    ASSERT_GT(perSheet, 30);
+    const int sheets = (100 + perSheet - 1) / perSheet;
+    ASSERT_EQ(int(doc.pages.size()), sheets);
+
+    std::vector<int> seen(101, 0);
+    for (int p = 0; p < sheets; ++p) {
+        const PdfPage& page = doc.pages[std::size_t(p)];
+        EXPECT_EQ(TextAt(page, sheet_.X(0), sheet_.Y(100), sheet_.X(1000)), "Print Grid") << "page " << p + 1;
+        const QString number = QStringLiteral("page %1 of %2").arg(p + 1).arg(sheets);
+        bool numbered = false;
+        for (const PdfWord& w : page.words)
+            numbered = numbered || (w.text == "page" && TextAt(page, w.xMin, w.yMin, 1e9) == number);
+        EXPECT_TRUE(numbered) << number.toStdString();
+        EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350), sheet_.X(370)), "Call") << "page " << p + 1;
+        // The sheet's rows in order from y = 500, each beside its own name.
+        for (int line = 1; line <= perSheet; ++line) {
+            const int r = p * perSheet + line;
+            if (r > 100)
+                break;
+            EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350 + 150 * line), 1e9), QStringLiteral("r%1 n%1").arg(r))
+                << "page " << p + 1;
+        }
+        for (const PdfWord& w : page.words) {
+            if (w.text.startsWith('r'))
+                ++seen[std::size_t(w.text.mid(1).toInt())];
+            EXPECT_LE(w.yMax, page.height - sheet_.top) << w.text.toStdString();
+        }
     }
+    for (int r = 1; r < 101; ++r)
+        EXPECT_EQ(seen[std::size_t(r)], 1) << "row " << r;
+}
+
+// Columns past the right edge go on further sheets, each led by the first
+// printed column so a row can still be told; the other columns are printed once.
+TEST_F(PrintGridTest, ColumnsThatDoNotFitContinueOnFurtherSheetsAfterTheFirstColumn)
+{
+    Start();
+    platform::StringGrid grid;
+    // Nine printed columns of 150 pixels, 750 units each, with two rows.
+    const int columns = 10;
+    grid.SetColCount(columns);
+    grid.SetRowCount(3);
+    for (int c = 0; c < columns; ++c) {
+        grid.SetColWidths(c, 150);
+        grid.SetCells(c, 0, QStringLiteral("H%1").arg(c));
+        for (int r = 1; r < 3; ++r)
+            grid.SetCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+    }
+    rover::PrintGrid(&grid, "Print Grid");
+
+    const PdfDocument doc = Printed();
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    const int width = PdfPrinter(pdf_)->width();  // device units, 600 dpi
+    const int first = width / 750;                 // columns on the first sheet
+    const int later = width / 750 - 1;             // new columns beside column 1
+    ASSERT_GE(later, 1);
+    const int sheets = 1 + (9 - first + later - 1) / later;
+    ASSERT_GE(sheets, 2);
+    ASSERT_EQ(int(doc.pages.size()), sheets);
+
+    std::vector<int> seen(columns, 0);
+    int next = 1;
+    for (int p = 0; p < sheets; ++p) {
+        const PdfPage& page = doc.pages[std::size_t(p)];
+        std::vector<int> shown;
+        if (p > 0)
+            shown.push_back(1);
+        for (int i = 0; i < (p == 0 ? first : later) && next < columns; ++i)
+            shown.push_back(next++);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const double x = 750.0 * double(i) + 50;
+            EXPECT_EQ(TextAt(page, sheet_.X(x), sheet_.Y(350), sheet_.X(x + 700)), QStringLiteral("H%1").arg(shown[i]));
+            EXPECT_EQ(TextAt(page, sheet_.X(x), sheet_.Y(650), sheet_.X(x + 700)),
+                      QStringLiteral("c%1r2").arg(shown[i]));
+        }
+        for (const PdfWord& w : page.words) {
+            if (w.text.startsWith('H'))
+                ++seen[std::size_t(w.text.mid(1).toInt())];
+            EXPECT_LE(w.xMax, page.width - sheet_.left) << w.text.toStdString();
+        }
+    }
+    EXPECT_EQ(next, columns);
+    EXPECT_EQ(seen[1], sheets);
+    for (int c = 2; c < columns; ++c)
+        EXPECT_EQ(seen[std::size_t(c)], 1) << "column " << c;
 }
 
 TEST_F(PrintGridTest, AColumnTooNarrowForItsTextIsWidenedNotCut)

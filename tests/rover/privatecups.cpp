@@ -159,10 +159,18 @@ bool PrivateCups::Start()
            SetDefault(QStringLiteral("Capture"));
 }
 
-bool PrivateCups::AddQueue(const QString& name, int dpi)
+bool PrivateCups::AddQueue(const QString& name, int dpi, const Paper& paper)
 {
     // "application/pdf 0 -": the printer takes PDF itself, so CUPS runs no
     // filter and the backend receives the file as the application sent it.
+    // PPD areas count from the bottom left; Paper's from the top left.
+    const QString size = QString::fromLatin1(paper.name);
+    const QString dims = QStringLiteral("%1 %2").arg(paper.width).arg(paper.height);
+    const QString area = QStringLiteral("%1 %2 %3 %4")
+                             .arg(paper.left)
+                             .arg(paper.height - paper.bottom)
+                             .arg(paper.right)
+                             .arg(paper.height - paper.top);
     const QString ppd = QStringLiteral(
                             "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
                             "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"CAPTURE.PPD\"\n"
@@ -173,20 +181,20 @@ bool PrivateCups::AddQueue(const QString& name, int dpi)
                             "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
                             "*cupsFilter: \"application/pdf 0 -\"\n"
                             "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
-                            "*DefaultPageSize: Letter\n"
-                            "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                            "*DefaultPageSize: %2\n"
+                            "*PageSize %2/%2: \"<</PageSize[%3]>>setpagedevice\"\n"
                             "*CloseUI: *PageSize\n"
                             "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
-                            "*DefaultPageRegion: Letter\n"
-                            "*PageRegion Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                            "*DefaultPageRegion: %2\n"
+                            "*PageRegion %2/%2: \"<</PageSize[%3]>>setpagedevice\"\n"
                             "*CloseUI: *PageRegion\n"
-                            "*DefaultImageableArea: Letter\n*ImageableArea Letter/US Letter: \"18 18 594 774\"\n"
-                            "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n"
+                            "*DefaultImageableArea: %2\n*ImageableArea %2/%2: \"%4\"\n"
+                            "*DefaultPaperDimension: %2\n*PaperDimension %2/%2: \"%3\"\n"
                             "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
                             "*DefaultResolution: %1dpi\n"
                             "*Resolution %1dpi/%1 dpi: \"<</HWResolution[%1 %1]>>setpagedevice\"\n"
                             "*CloseUI: *Resolution\n")
-                            .arg(dpi);
+                            .arg(QString::number(dpi), size, dims, area);
     const QString file = dir_.filePath(name + QStringLiteral(".ppd"));
     if (!Write(file, ppd)) {
         error_ = QStringLiteral("cannot write %1").arg(file);

@@ -24,10 +24,20 @@ public:
     bool Start();
     void Stop();
 
+    // The one paper a queue's PPD offers, and its printable area in points
+    // from the sheet's top left.
+    struct Paper {
+        const char* name;  // PPD keyword, such as "Letter"
+        int width, height;
+        int left, top, right, bottom;
+    };
+    static constexpr Paper kLetter{"Letter", 612, 792, 18, 18, 594, 774};
+    static constexpr Paper kA4{"A4", 595, 842, 24, 40, 571, 818};
+
     // Adds another queue with the same backend, described by a small PPD of
-    // the given resolution (US Letter, quarter-inch margins, PDF taken as it
-    // is, so the folder still receives the application's own PDF).
-    bool AddQueue(const QString& name, int dpi);
+    // the given resolution and paper (PDF taken as it is, so the folder still
+    // receives the application's own PDF).
+    bool AddQueue(const QString& name, int dpi, const Paper& paper = kLetter);
     bool SetDefault(const QString& name);
 
     QString Socket() const;

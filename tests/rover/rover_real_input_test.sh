@@ -43,19 +43,21 @@ click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
 # for the expected text. `keys` selects the text first: Ctrl+A in an edit box;
 # in the table a click makes the cell current, or opens its editor with the
 # text selected, and Ctrl+C copies the cell either way.
+# Escape afterwards ends a cell editor the click may have opened; not after a
+# box, where it would close the converter.
 read_back() {
-    local name=$1 x=$2 y=$3 expected=$4 keys=$5 seen=
+    local name=$1 x=$2 y=$3 expected=$4 keys=$5 after=${6-Escape} seen=
     printf '' | xclip -selection clipboard
     click "$x" "$y"
     xdotool key $keys ctrl+c
     for _ in $(seq 50); do
         seen=$(xclip -o -selection clipboard 2>/dev/null)
-        [ "$seen" = "$expected" ] && { echo "ok: $name holds \"$seen\""; xdotool key Escape; sleep 0.2; return 0; }
+        [ "$seen" = "$expected" ] && { echo "ok: $name holds \"$seen\""; [ -n "$after" ] && xdotool key $after; sleep 0.2; return 0; }
         sleep 0.1
     done
     fail "$name holds \"$seen\", expected \"$expected\""
 }
-expect_box() { read_back "$@" ctrl+a; }
+expect_box() { read_back "$@" ctrl+a ""; }
 expect_cell() {
     local name="rover cell ($1,$2)"
     read_back "$name" "$(cell_x "$1")" "$(cell_y "$2")" "$3" ""

@@ -187,7 +187,7 @@ TEST_F(StationWindow, StartLoadsTheStationFileAndShowsTheFirstStation)
         EXPECT_FALSE(Shown(hidden)) << hidden->objectName().toStdString();
     EXPECT_EQ(w->Edit2->text(), "stations.txt");
     EXPECT_EQ(w->Edit4->text(), "N0CALL");
-    EXPECT_EQ(w->Button5->text(), "Calculate Reciprocal");  // drawn on two lines
+    EXPECT_EQ(w->Button5->text(), "Calculate R&eciprocal");  // drawn on two lines, Alt+E
     EXPECT_FALSE(w->CheckBox1->isChecked());
 }
 

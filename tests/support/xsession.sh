@@ -108,9 +108,10 @@ clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
 
 # Empties the clipboard, clicks at X,Y, presses KEYS (which end in a copy) and
 # waits up to 20 s for EXPECTED in the clipboard; Escape afterwards closes a
-# cell editor the click may have opened.
+# cell editor the click may have opened, unless AFTER names other keys (or
+# none: Escape in a box closes a window other than the calculator).
 read_back() {
-    local name=$1 x=$2 y=$3 expected=$4 keys=$5
+    local name=$1 x=$2 y=$3 expected=$4 keys=$5 after=${6-Escape}
     printf '' | xclip -selection clipboard
     click "$x" "$y"
     xdotool key $keys
@@ -118,11 +119,12 @@ read_back() {
         fail "$name holds \"$(xclip -o -selection clipboard 2>/dev/null)\", expected \"$expected\""
     fi
     echo "ok: $name holds \"$expected\""
-    xdotool key Escape; sleep 0.2
+    [ -n "$after" ] && xdotool key $after
+    sleep 0.2
 }
 
 # An edit box: select all, copy.
-expect_box() { read_back "$1" "$2" "$3" "$4" "ctrl+a ctrl+c"; }
+expect_box() { read_back "$1" "$2" "$3" "$4" "ctrl+a ctrl+c" ""; }
 
 # Replaces the text of an edit box the way a user would: click, delete what
 # is there, type. Backspace rather than Ctrl+A: the converter's digit filters
@@ -139,5 +141,38 @@ type_into() {
 no_error_box() {
     if window_shown '^Bearing/Distance$'; then
         fail "an error box is open"
+    fi
+}
+
+# Starts the private CUPS server of tests/rover/capture_printer ($1) with its
+# capture queue as the default printer: sets cups_pid, cups_socket (for
+# CUPS_SERVER) and jobs (the folder each job lands in as jobN.doc). Skips
+# (exit 77) when CUPS is not installed. The server reads descriptor 5 and ends
+# when it closes (xs_stop_cups); start the program and Xvfb with 5>&-.
+xs_start_cups() {
+    mkfifo "$work/cups.in"
+    "$1" "$work/cups.info" <"$work/cups.in" >"$work/cups.log" 2>&1 &
+    cups_pid=$!
+    exec 5>"$work/cups.in"
+    cups_ready() { [ -s "$work/cups.info" ]; }
+    if ! xs_wait 60 cups_ready; then
+        if ! kill -0 "$cups_pid" 2>/dev/null; then
+            wait "$cups_pid"
+            [ $? -eq 77 ] && { cat "$work/cups.log"; exit 77; }
+        fi
+        fail "no private CUPS server: $(cat "$work/cups.log")"
+    fi
+    cups_socket=$(sed -n 1p "$work/cups.info")
+    jobs=$(sed -n 2p "$work/cups.info")
+}
+
+# Stops it: the helper ends with its input (stops its cupsd and removes its
+# folder); killed only if it does not.
+xs_stop_cups() {
+    exec 5>&- 2>/dev/null
+    if [ -n "${cups_pid:-}" ]; then
+        for _ in $(seq 100); do kill -0 "$cups_pid" 2>/dev/null || break; sleep 0.1; done
+        kill "$cups_pid" 2>/dev/null
+        wait "$cups_pid" 2>/dev/null
     fi
 }

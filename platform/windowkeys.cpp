@@ -1,0 +1,275 @@
+#include "platform/windowkeys.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRect>
+#include <QPen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolButton>
+
+namespace platform {
+
+namespace {
+
+const char* const kEnterButton = "bdyuqEnterButton";
+const char* const kCoveredBy = "bdyuqCoveredBy";
+
+// A dotted frame over a focused label, drawn by a child that takes no input,
+// so the label keeps its place, size and text.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QLabel* label) : QWidget(label)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(label->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // Some styles draw no frame for a plain widget; a dotted line is always seen.
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+bool IsEnter(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool IsPlain(const QKeyEvent* key, Qt::Key which)
+{
+    return key->key() == which && key->modifiers() == Qt::NoModifier;
+}
+
+// Inside a table, a list, a box with a list of its own or a menu bar opened
+// by F10: Escape belongs to it first.
+bool OwnsEscape(QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QMenuBar*>(w))
+            return true;
+    return false;
+}
+
+QAbstractItemView* TableOf(QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view;
+    return nullptr;
+}
+
+// The control Tab (or Shift+Tab) would reach from outside `table`.
+QWidget* BeyondTable(QAbstractItemView* table, bool forward)
+{
+    QWidget* window = table->window();
+    QWidget* w = table;
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == table)
+            return nullptr;
+        if (table->isAncestorOf(w) || w->window() != window)
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled() && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+QMenuBar* MenuBarOf(QWidget* window)
+{
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        return qobject_cast<QMenuBar*>(main->menuWidget());
+    return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void OpenMenuBar(QMenuBar* bar)
+{
+    for (QAction* action : bar->actions())
+        if (action->isVisible() && action->isEnabled()) {
+            bar->setFocus(Qt::ShortcutFocusReason);
+            bar->setActiveAction(action);
+            return;
+        }
+}
+
+// A window Escape may close: an ordinary top-level window, not the main one,
+// not a dialog or message box (those close themselves), not a menu.
+bool ClosesOnEscape(QWidget* window, QWidget* main)
+{
+    return window && window != main && window->windowType() != Qt::Dialog && window->windowType() != Qt::Popup &&
+           !qobject_cast<QDialog*>(window) && window->isVisible();
+}
+
+class WindowKeys : public QObject {
+public:
+    explicit WindowKeys(QObject* parent) : QObject(parent) {}
+    QPointer<QWidget> main;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                return KeyPress(w, static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::Shortcut:
+            // An Alt letter acts only on a button that can be seen: the
+            // calculator's narrow layout keeps buttons past its right edge.
+            if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                const QRect place(button->mapTo(button->window(), QPoint(0, 0)), button->size());
+                if (!button->window()->rect().intersects(place))
+                    return true;
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                ShowFocus(label, event->type() == QEvent::FocusIn);
+            break;
+        case QEvent::Resize:
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                if (auto* frame = label->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly))
+                    frame->setGeometry(label->rect());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void ShowFocus(QLabel* label, bool focused)
+    {
+        auto* frame = label->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!frame && focused)
+            frame = new FocusFrame(label);
+        if (frame)
+            frame->setVisible(focused);
+    }
+
+    // Seen once as the focused control receives the key, and again for each
+    // parent the key travels up to while no one has used it.
+    bool KeyPress(QWidget* receiver, QKeyEvent* key)
+    {
+        QWidget* window = receiver->window();
+        if (qobject_cast<QDialog*>(window) || qobject_cast<QMenu*>(window))
+            return false;
+        const bool first = receiver == QApplication::focusWidget();
+
+        if (first && IsEnter(key)) {
+            if (auto* button = qobject_cast<QAbstractButton*>(
+                    receiver->property(kEnterButton).value<QObject*>())) {
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+            if (qobject_cast<QPushButton*>(receiver) || qobject_cast<QToolButton*>(receiver)) {
+                static_cast<QAbstractButton*>(receiver)->click();
+                return true;
+            }
+        }
+
+        if (first && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            if (QAbstractItemView* table = TableOf(receiver)) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                if (QWidget* next = BeyondTable(table, forward))
+                    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+
+        if (IsPlain(key, Qt::Key_Escape) && ClosesOnEscape(window, main)) {
+            // A box's own key filter would take Escape for a typed character,
+            // so it closes the window before the box sees it. A list or a menu
+            // bar uses it first and passes it on when it has not. In a table
+            // it only ever ends a cell edit: a second Escape meant for the
+            // edit must not close the window under the user's work.
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && TableOf(focus)) {
+                if (receiver == window)
+                    return true;
+            } else if ((first && !OwnsEscape(receiver)) || receiver == window) {
+                window->close();
+                return true;
+            }
+        }
+
+        if (receiver == window && IsPlain(key, Qt::Key_F10))
+            if (QMenuBar* bar = MenuBarOf(window)) {
+                OpenMenuBar(bar);
+                return true;
+            }
+        return false;
+    }
+};
+
+QPointer<WindowKeys>& Keys()
+{
+    static QPointer<WindowKeys> keys;
+    return keys;
+}
+
+}  // namespace
+
+void InstallWindowKeys(QWidget* main)
+{
+    if (!Keys()) {
+        Keys() = new WindowKeys(qApp);
+        qApp->installEventFilter(Keys());
+    }
+    Keys()->main = main;
+}
+
+void RemoveWindowKeys() { delete Keys(); }
+
+void SetEnterButton(QLineEdit* box, QAbstractButton* button)
+{
+    box->setProperty(kEnterButton, QVariant::fromValue<QObject*>(button));
+}
+
+void CoverControls(QWidget* cover, bool covering)
+{
+    QWidget* parent = cover->parentWidget();
+    if (!parent)
+        return;
+    for (QWidget* w : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == cover || w->isWindow())
+            continue;
+        const bool covered = w->property(kCoveredBy).value<QObject*>() == cover;
+        if (covering && !covered && w->isEnabled() && cover->geometry().intersects(w->geometry())) {
+            w->setProperty(kCoveredBy, QVariant::fromValue<QObject*>(cover));
+            w->setEnabled(false);
+        } else if (!covering && covered) {
+            w->setProperty(kCoveredBy, QVariant());
+            w->setEnabled(true);
+        }
+    }
+}
+
+}  // namespace platform

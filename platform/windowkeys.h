@@ -1,0 +1,37 @@
+#pragma once
+// The keys every window of the program answers alike, in one place rather
+// than in each window:
+// - Escape closes a secondary window (never the main one), once the focused
+//   control has not used it (an open list); in a table it only ends a cell
+//   edit, and Ctrl+Tab first leaves the table;
+// - F10 opens the window's menu bar, where it has one;
+// - Enter or Return presses the focused push button, and in a box given an
+//   Enter button (SetEnterButton) presses that button instead of typing;
+// - Ctrl+Tab and Ctrl+Shift+Tab leave a table, whose own Tab moves between cells;
+// - an Alt letter presses no button that lies outside its window's area;
+// - a label that has the focus shows it with a focus frame.
+#include <QList>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+namespace platform {
+
+// Starts the keys for every window of the application, now and later;
+// `main` is the one window Escape never closes. Calling it again replaces
+// the main window.
+void InstallWindowKeys(QWidget* main);
+// Stops them (the windows are gone).
+void RemoveWindowKeys();
+
+// Enter or Return in `box` presses `button` as a click would; the key never
+// reaches the box's own key handling.
+void SetEnterButton(QLineEdit* box, QAbstractButton* button);
+
+// While `cover` (a table drawn over other controls of its window) is shown,
+// the controls it hides take no focus and no input: Tab must not wander
+// onto what cannot be seen. `covering` false gives them back as they were.
+void CoverControls(QWidget* cover, bool covering);
+
+}  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/stringgrid.h"
 #include "rover/printgrid.h"
 #include "rover/rovermatrix.h"
+#include "tests/support/scratch_config.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchConfig config;
     QApplication application(argc, argv);
     app::SetUpApplication(application);
     QTemporaryDir work;

@@ -11,6 +11,7 @@
 #include "stations/gssheet.h"
 #include "stations/importlog.h"
 #include "stations/stationfile.h"
+#include "tests/support/scratch_config.h"
 
 #include <QApplication>
 #include <QDir>
@@ -302,6 +303,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchConfig config;
     QApplication application(argc, argv);
     app::SetUpApplication(application);
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 #include "calculator/yuqbd2.h"
 #include "platform/messages.h"
 #include "stations/gssheet.h"
+#include "tests/support/scratch_config.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QElapsedTimer started;
     started.start();
+    const ScratchConfig config;
     QApplication application(argc, argv);
     app::SetUpApplication(application);
     const bool operations = argc > 1 && qstrcmp(argv[1], "operations") == 0;

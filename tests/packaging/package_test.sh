@@ -52,7 +52,15 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The package names in Depends, one a line (versions and alternatives dropped).
 echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep . | sort -u >"$work/depends"
-grep -qx fonts-liberation "$work/depends" || fail "Depends lacks fonts-liberation"
+# The fonts the windows are laid out for are no linked library, nor is the map's data.
+for pkg in fonts-liberation fonts-dejavu-core; do
+    grep -qx "$pkg" "$work/depends" || fail "Depends lacks $pkg"
+done
+recommends=$(field Recommends)
+echo "Recommends: $recommends"
+for pkg in gmt-gshhg-low gmt-dcw; do
+    echo "$recommends" | tr ',' '\n' | sed 's/[[:space:]]//g' | grep -qx "$pkg" || fail "Recommends lacks $pkg"
+done
 
 # --- Contents ------------------------------------------------------------------
 dpkg-deb --contents "$deb" >"$work/contents"
@@ -133,11 +141,26 @@ check_covered() {
 }
 awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }' "$work/ldd" | check_covered
 
+
+# --help and --version answer without a display and without opening a window.
+for option in help version; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" \
+        timeout 10 "$program" --$option >"$work/$option.out" 2>&1 || fail "bdyuq --$option: $(cat "$work/$option.out")"
+done
+grep -qx "bdyuq $(field Version)" "$work/version.out" || fail "--version says: $(cat "$work/version.out")"
+grep -q '^Usage: bdyuq' "$work/help.out" && grep -q -- '--version' "$work/help.out" ||
+    fail "--help says: $(cat "$work/help.out")"
+
+# The licence, in Debian's machine-readable form.
+copyright=$work/root/usr/share/doc/bdyuq/copyright
+head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "copyright: $(cat "$copyright")"
+
 # Started once offscreen, in a folder with a home station and a station file so
 # that no error box stands in the way of the main window.
 mkdir "$work/home"
 cp "$samples/bd.cfg" "$samples/stations.txt" "$work/home/"
-(cd "$work/home" && exec env QT_QPA_PLATFORM=offscreen "$program") >"$work/app.log" 2>&1 &
+(cd "$work/home" && exec env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$program") >"$work/app.log" 2>&1 &
 app_pid=$!
 # Up means: its platform plugin is loaded (the event loop follows at once) and it keeps running.
 up=

@@ -45,6 +45,7 @@ signals:
     void ConnectionChanged(bool connected);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -68,6 +69,7 @@ private:
     Worker* worker_ = nullptr;
     bool connected_ = false;
     bool connecting_ = false;
+    bool modelsAsked_ = false;
     Limits limits_;
     std::optional<double> position_;  // the rotator's own degrees
     QList<ModelInfo> models_;

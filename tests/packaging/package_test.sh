@@ -141,6 +141,15 @@ check_covered() {
 }
 awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }' "$work/ldd" | check_covered
 
+# The libraries it opens on first use (platform/lazy) it does not link, so
+# dpkg-shlibdeps cannot see them: Depends names their packages itself.
+lazy=$build/lazy-libraries.txt
+[ -s "$lazy" ] || fail "no list of libraries opened on first use at $lazy"
+while read -r path; do
+    pkg=$(owner "$path") || fail "no installed package holds $path"
+    grep -qx "$pkg" "$work/depends" || fail "$path ($pkg) is opened on first use but Depends does not name $pkg"
+    grep -q "^$(basename "$path" | sed 's/\.so.*//')\.so" "$work/needed" && fail "$path is linked, not opened on first use"
+done <"$lazy"
 
 # --help and --version answer without a display and without opening a window.
 for option in help version; do
@@ -178,6 +187,10 @@ kill -0 "$app_pid" 2>/dev/null || fail "the packaged program ended: $(cat "$work
 awk '$6 ~ /\.so(\.[0-9]+)*$/ { print $6 }' "/proc/$app_pid/maps" | sort -u >"$work/loaded"
 grep -q 'libQt6Widgets' "$work/loaded" || fail "the running program has no Qt Widgets mapped: $(cat "$work/loaded")"
 check_covered <"$work/loaded"
+# None of them is loaded by a start that uses no rotator, GPS, map or export.
+while read -r path; do
+    grep -q "/$(basename "$path" | sed 's/\.so.*//')\.so" "$work/loaded" && fail "$path is loaded at start"
+done <"$lazy"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=

@@ -63,8 +63,9 @@ int main(int argc, char* argv[])
         return answered;
     Application application(argc, argv);
     app::SetUpApplication(application);
-    app::CreateForms();
+    app::CreateMainForms();
     Form1->show();
+    app::CreateOtherFormsOnceShown();
     const int result = application.exec();
     app::DestroyForms();
     return result;

@@ -2,18 +2,16 @@
 // program's start-up settings (title, font substitutes). Settings go to a
 // folder of this test process's own, never to the user's.
 #include "app/startup.h"
-#include "support/scratch_config.h"
+#include "support/scratch_environment.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    const ScratchConfig config;
-    if (!config.ok())
+    const ScratchEnvironment environment;
+    if (!environment.ok())
         return 1;
     QApplication application(argc, argv);
     app::SetUpApplication(application);

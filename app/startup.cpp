@@ -32,16 +32,13 @@ void SetUpApplication(QApplication& application)
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
 }
 
-void CreateMainForms()
-{
-    Form1 = new TForm1;
-    ConfigForm1 = new TConfigForm1;
-}
+void CreateMainForms() { Form1 = new TForm1; }
 
 namespace {
 
 void CreateOtherForms()
 {
+    ConfigForm1 = new TConfigForm1;
     ConvertDMS = new TConvertDMS;
     gridspreadsheet = new Tgridspreadsheet;
     GridPic = new TGridPic;
@@ -72,7 +69,7 @@ private:
     {
         Form1->removeEventFilter(this);
         deleteLater();
-        if (!ConvertDMS)
+        if (!ConfigForm1)
             CreateOtherForms();
     }
 };

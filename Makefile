@@ -104,6 +104,7 @@ test-fuzz: deps
 bench: build
 	./$(BUILD)/bench/bench_geo
 	./$(BUILD)/bench/bench_stations
+	tools/startup-time.sh $(BUILD)
 
 # Draws resources/*.jpg, *.bmp and *.png again (they are committed).
 pictures: configure

@@ -11,7 +11,9 @@
 #include "stations/gssheet.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
+#include <QTimer>
 
 namespace app {
 
@@ -31,9 +33,12 @@ void SetUpApplication(QApplication& application)
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
 }
 
-void CreateForms()
+void CreateMainForms() { Form1 = new TForm1; }
+
+namespace {
+
+void CreateOtherForms()
 {
-    Form1 = new TForm1;
     ConfigForm1 = new TConfigForm1;
     ConvertDMS = new TConvertDMS;
     gridspreadsheet = new Tgridspreadsheet;
@@ -44,6 +49,42 @@ void CreateForms()
     // Escape, F10, Enter on buttons and Ctrl+Tab out of tables, alike in every window.
     platform::InstallWindowKeys(Form1);
 }
+
+// Builds the other windows after the calculator's first paint, or after a
+// second should it never paint (started minimised, say).
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint() : QObject(Form1)
+    {
+        Form1->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Create(); });
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { Create(); });
+        return false;
+    }
+
+private:
+    void Create()
+    {
+        Form1->removeEventFilter(this);
+        deleteLater();
+        if (!ConfigForm1)
+            CreateOtherForms();
+    }
+};
+}  // namespace
+
+void CreateForms()
+{
+    CreateMainForms();
+    CreateOtherForms();
+}
+
+void CreateOtherFormsOnceShown() { new AfterFirstPaint; }
 
 void DestroyForms()
 {

@@ -13,6 +13,14 @@ void SetUpApplication(QApplication& application);
 // instance pointers; returns without showing any of them.
 void CreateForms();
 
+// The same in two steps, for the program's start: the calculator (which
+// reads "bd.cfg" into its own boxes); then, once it has painted itself, the
+// windows not yet shown, in the same order, so that the calculator appears
+// without waiting for them. Every handler that reaches another window checks
+// that it exists.
+void CreateMainForms();
+void CreateOtherFormsOnceShown();
+
 // Destroys the windows in reverse order (for tests that start again).
 void DestroyForms();
 

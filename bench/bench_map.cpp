@@ -3,6 +3,7 @@
 // The outlines of a detail level are projected once, outside the timing, as
 // the window does on its first picture at that level.
 #include "map/maprender.h"
+#include "tests/support/scratch_environment.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -54,8 +55,7 @@ BENCHMARK(BM_MapZoomContinent)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // Fonts for the labels need a GUI application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchEnvironment environment;
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include "platform/stringgrid.h"
 #include "rover/printgrid.h"
 #include "rover/rovermatrix.h"
+#include "tests/support/scratch_environment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,8 +82,7 @@ BENCHMARK(BM_PrintStationTable)->Arg(100)->Arg(1000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchEnvironment environment;
     QApplication application(argc, argv);
     app::SetUpApplication(application);
     QTemporaryDir work;

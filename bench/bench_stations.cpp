@@ -11,6 +11,7 @@
 #include "stations/gssheet.h"
 #include "stations/importlog.h"
 #include "stations/stationfile.h"
+#include "tests/support/scratch_environment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -300,8 +301,7 @@ BENCHMARK(ImportAdif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchEnvironment environment;
     QApplication application(argc, argv);
     app::SetUpApplication(application);
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 #include "calculator/yuqbd2.h"
 #include "platform/messages.h"
 #include "stations/gssheet.h"
+#include "tests/support/scratch_environment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,10 +47,9 @@ void Timed(const char* what, const std::function<void()>& operation)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QElapsedTimer started;
     started.start();
+    const ScratchEnvironment environment;
     QApplication application(argc, argv);
     app::SetUpApplication(application);
     const bool operations = argc > 1 && qstrcmp(argv[1], "operations") == 0;

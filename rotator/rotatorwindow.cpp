@@ -61,7 +61,6 @@ RotatorWindow::RotatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(ConnectAtStartBox, &QCheckBox::toggled, this, [this] { SaveSetup(); });
 
     LoadSettings();
-    Queue([](Worker& worker) { worker.ListModels(); });
     if (ConnectAtStartBox->isChecked())
         Connect();
 }
@@ -135,6 +134,17 @@ void RotatorWindow::SaveGeometry() const
 {
     QSettings settings = platform::ProgramSettings();
     settings.setValue(QStringLiteral("rotator/geometry"), saveGeometry());
+}
+
+void RotatorWindow::showEvent(QShowEvent* event)
+{
+    // Hamlib's model list is asked for when the window first shows, not at
+    // start: a start without a rotator then never loads Hamlib at all.
+    if (!modelsAsked_) {
+        modelsAsked_ = true;
+        Queue([](Worker& worker) { worker.ListModels(); });
+    }
+    QWidget::showEvent(event);
 }
 
 void RotatorWindow::hideEvent(QHideEvent* event)

@@ -54,6 +54,7 @@ signals:
     void ConnectionChanged(bool connected);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -82,6 +83,7 @@ private:
     bool wanted_ = false;  // the user's last choice was Connect
     int retryMs_ = kFirstRetryMs;
     QTimer reconnect_;
+    bool modelsAsked_ = false;
     Limits limits_;
     std::optional<double> position_;  // the rotator's own degrees
     QList<ModelInfo> models_;

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cstring>
+#include <utility>
 #include <stdexcept>
 
 using platform::StringGrid;
@@ -160,8 +161,9 @@ void PutWord(QByteArray& out, int value)
 
 }  // namespace
 
-StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount,
-                             platform::Progress* progress)
+void ReadStationCells(const QByteArray& bytes, const QString& name, int fixedRowCount,
+                      const std::function<void(int cols, int rows)>& size,
+                      const std::function<void(int col, int row, QString&& text)>& cell, platform::Progress* progress)
 {
     LineReader reader(bytes);
     const int cols = std::max(1, reader.ReadCount());
@@ -172,7 +174,7 @@ StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int f
     if (qint64(cols) * rows > kMaxCells)
         TooLarge(name, cols, rows);
 
-    StringTable table(cols, rows);
+    size(cols, rows);
     qint64 done = 0;
     if (progress)
         progress->Stage(QStringLiteral("Reading \"%1\"...").arg(name), qint64(cols) * rows);
@@ -180,8 +182,17 @@ StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int f
         for (int r = 0; r < rows && !reader.AtEnd(); ++r) {
             if (progress)
                 progress->StepOrThrow(++done);
-            table.At(c, r) = reader.ReadLine();
+            cell(c, r, reader.ReadLine());
         }
+}
+
+StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount,
+                             platform::Progress* progress)
+{
+    StringTable table;
+    ReadStationCells(
+        bytes, name, fixedRowCount, [&table](int cols, int rows) { table = StringTable(cols, rows); },
+        [&table](int c, int r, QString&& text) { table.At(c, r) = std::move(text); }, progress);
     return table;
 }
 

@@ -6,6 +6,7 @@
 // the table as it was.
 #include "platform/stringgrid.h"
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -32,6 +33,14 @@ inline constexpr qint64 kMaxCells = 10'000'000;
 // counts beyond the limits above.
 platform::StringTable ParseStationFile(const QByteArray& bytes, const QString& name, int fixedRowCount = 0,
                                        platform::Progress* progress = nullptr);
+// The same reading cell by cell, without building the table: `size` gets the
+// checked column and row counts first, then `cell` each cell the file holds,
+// column by column, until the table is full or the file ends. For a reader
+// that must not allocate the whole table, such as the fuzz target.
+void ReadStationCells(const QByteArray& bytes, const QString& name, int fixedRowCount,
+                      const std::function<void(int cols, int rows)>& size,
+                      const std::function<void(int col, int row, QString&& text)>& cell,
+                      platform::Progress* progress = nullptr);
 
 // The station file of a table. A cell that Windows-1252 cannot hold, or that
 // holds a line break, is refused with a message naming it.

@@ -6,6 +6,7 @@
 #include "calculator/bdcfg.h"
 #include "platform/stringgrid.h"
 #include "stations/stationfile.h"
+#include "tests/support/scratch_environment.h"
 
 #include <QApplication>
 
@@ -29,6 +30,7 @@ void Fill(platform::StringGrid& grid, int rows, const QString& tag)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchEnvironment environment;
     QApplication application(argc, argv);
     if (argc != 4)
         return 2;

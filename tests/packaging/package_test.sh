@@ -52,7 +52,15 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The package names in Depends, one a line (versions and alternatives dropped).
 echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep . | sort -u >"$work/depends"
-grep -qx fonts-liberation "$work/depends" || fail "Depends lacks fonts-liberation"
+# The fonts the windows are laid out for are no linked library, nor is the map's data.
+for pkg in fonts-liberation fonts-dejavu-core; do
+    grep -qx "$pkg" "$work/depends" || fail "Depends lacks $pkg"
+done
+recommends=$(field Recommends)
+echo "Recommends: $recommends"
+for pkg in gmt-gshhg-low gmt-dcw; do
+    echo "$recommends" | tr ',' '\n' | sed 's/[[:space:]]//g' | grep -qx "$pkg" || fail "Recommends lacks $pkg"
+done
 
 # --- Contents ------------------------------------------------------------------
 dpkg-deb --contents "$deb" >"$work/contents"
@@ -133,11 +141,35 @@ check_covered() {
 }
 awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }' "$work/ldd" | check_covered
 
+# The libraries it opens on first use (platform/lazy) it does not link, so
+# dpkg-shlibdeps cannot see them: Depends names their packages itself.
+lazy=$build/lazy-libraries.txt
+[ -s "$lazy" ] || fail "no list of libraries opened on first use at $lazy"
+while read -r path; do
+    pkg=$(owner "$path") || fail "no installed package holds $path"
+    grep -qx "$pkg" "$work/depends" || fail "$path ($pkg) is opened on first use but Depends does not name $pkg"
+    grep -q "^$(basename "$path" | sed 's/\.so.*//')\.so" "$work/needed" && fail "$path is linked, not opened on first use"
+done <"$lazy"
+
+# --help and --version answer without a display and without opening a window.
+for option in help version; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" \
+        timeout 10 "$program" --$option >"$work/$option.out" 2>&1 || fail "bdyuq --$option: $(cat "$work/$option.out")"
+done
+grep -qx "bdyuq $(field Version)" "$work/version.out" || fail "--version says: $(cat "$work/version.out")"
+grep -q '^Usage: bdyuq' "$work/help.out" && grep -q -- '--version' "$work/help.out" ||
+    fail "--help says: $(cat "$work/help.out")"
+
+# The licence, in Debian's machine-readable form.
+copyright=$work/root/usr/share/doc/bdyuq/copyright
+head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "copyright: $(cat "$copyright")"
+
 # Started once offscreen, in a folder with a home station and a station file so
 # that no error box stands in the way of the main window.
 mkdir "$work/home"
 cp "$samples/bd.cfg" "$samples/stations.txt" "$work/home/"
-(cd "$work/home" && exec env QT_QPA_PLATFORM=offscreen "$program") >"$work/app.log" 2>&1 &
+(cd "$work/home" && exec env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$program") >"$work/app.log" 2>&1 &
 app_pid=$!
 # Up means: its platform plugin is loaded (the event loop follows at once) and it keeps running.
 up=
@@ -155,6 +187,10 @@ kill -0 "$app_pid" 2>/dev/null || fail "the packaged program ended: $(cat "$work
 awk '$6 ~ /\.so(\.[0-9]+)*$/ { print $6 }' "/proc/$app_pid/maps" | sort -u >"$work/loaded"
 grep -q 'libQt6Widgets' "$work/loaded" || fail "the running program has no Qt Widgets mapped: $(cat "$work/loaded")"
 check_covered <"$work/loaded"
+# None of them is loaded by a start that uses no rotator, GPS, map or export.
+while read -r path; do
+    grep -q "/$(basename "$path" | sed 's/\.so.*//')\.so" "$work/loaded" && fail "$path is loaded at start"
+done <"$lazy"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=

@@ -297,7 +297,9 @@ TEST_F(RotatorWindowTest, SetUpIsKeptAndTheProgramStartsUnconnected)
     EXPECT_FALSE(Window()->IsConnected());
     EXPECT_EQ(Window()->ConnectionLabel->text(), QStringLiteral("Not connected."));
     EXPECT_EQ(Window()->PortEdit->text(), QStringLiteral("localhost:4533"));
-    // Hamlib's list arrives from the worker; the network model is the default.
+    // Hamlib's list arrives from the worker once the window shows; the network
+    // model is the default.
+    Window()->show();
     QTRY_VERIFY_WITH_TIMEOUT(Window()->ModelCombo->count() > 10, 10000);
     EXPECT_EQ(Window()->ModelCombo->currentData().toInt(), rotator::kNetworkModel);
     EXPECT_FALSE(Window()->SpeedCombo->isEnabled());

@@ -1007,18 +1007,27 @@ std::optional<QRectF> MapRenderer::PathLabel(const MapView& view, const Overlays
     const QRectF frame = QRectF(0, 0, view.size.width(), view.size.height()).adjusted(2, 2, -2, -2);
     // Beside the far end when it shows, else beside the part of the path
     // nearest to it that shows.
+    // Where the base's names leave room if near enough, else over them.
     const std::vector<QPointF> path = GeodesicPixels(view, *overlays.from, *overlays.to);
-    for (auto p = path.rbegin(); p != path.rend(); ++p) {
+    const std::vector<QRectF> base = BaseLabels(view);
+    std::optional<QRectF> first;
+    int tried = 0;
+    for (auto p = path.rbegin(); p != path.rend() && tried < 24; ++p) {
         if (std::isnan(p->x()) || !frame.contains(*p))
             continue;
+        ++tried;
         for (const QPointF& offset : {QPointF(8, 4), QPointF(-8 - size.width(), 4), QPointF(8, -4 - size.height()),
                                       QPointF(-8 - size.width(), -4 - size.height())}) {
             const QRectF box(*p + offset, size);
-            if (frame.contains(box))
+            if (!frame.contains(box))
+                continue;
+            if (std::none_of(base.begin(), base.end(), [&](const QRectF& b) { return b.intersects(box); }))
                 return box;
+            if (!first)
+                first = box;
         }
     }
-    return std::nullopt;
+    return first;
 }
 
 std::vector<QRectF> MapRenderer::BaseLabels(const MapView& view) const

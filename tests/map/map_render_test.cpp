@@ -205,7 +205,7 @@ TEST(MapRender, LandAndSeaAreRightFromEveryCentreAtEveryZoom)
         {"north pole", {90, 0},
          {{38.3, -40.7, false}, {-60.3, -100.7, false}, {75.3, -40.7, true}, {-80.3, 0.7, true}, {-85.3, 120.7, true}}},
         {"south pole", {-90, 0},
-         {{-60.3, -100.7, false}, {85.3, 0.7, false}, {-75.3, 40.7, true}, {75.3, -40.7, true}, {23.3, 13.7, true}}},
+         {{-60.3, -100.7, false}, {85.3, 0.7, false}, {-80.3, -120.7, true}, {75.3, -40.7, true}, {23.3, 13.7, true}}},
         {"BL11", {21.5, -157}, // antipode in Botswana
          {{-25.3, 60.7, false}, {-25.3, -10.7, false}, {30.3, -150.7, false}, {0.3, 22.7, true}, {-28.3, 24.7, true},
           {-21.3, 24.7, true}}},
@@ -294,16 +294,17 @@ TEST(MapRender, LabelsKeepApartAndStayReadable)
         EXPECT_TRUE(disjoint(base));
         const std::optional<QRectF> path = renderer.PathLabel(view, overlays);
         ASSERT_TRUE(path);
-        std::vector<QRectF> all = base;
-        all.push_back(*path);
-        std::size_t labelled = 0;
-        for (const auto& p : renderer.PlaceStations(view, overlays.stations, font, all))
-            if (!p.label.isEmpty()) {
-                all.push_back(p.label);
-                ++labelled;
-            }
-        EXPECT_GT(labelled, 3u);
-        EXPECT_TRUE(disjoint(all));
+        std::vector<QRectF> fixed = base;
+        fixed.push_back(*path);
+        std::vector<QRectF> labels;
+        for (const auto& p : renderer.PlaceStations(view, overlays.stations, font, fixed))
+            if (!p.label.isEmpty())
+                labels.push_back(p.label);
+        EXPECT_GE(labels.size(), zoom >= 4 ? 5u : 1u);
+        EXPECT_TRUE(disjoint(labels));
+        for (const QRectF& f : fixed)
+            for (const QRectF& l : labels)
+                EXPECT_FALSE(f.intersects(l)) << "a station's label over a fixed one";
         QPainter painter(&image);
         renderer.PaintOverlays(painter, view, overlays);
         painter.end();

@@ -208,7 +208,8 @@ TEST_F(MapWindowTest, SizePlaceAndZoomAreKeptWhenTheProgramEndsWithTheMapOpen)
 // back with poppler's tools.
 TEST_F(MapWindowTest, PrintDrawsTheMapAgainOnALandscapePage)
 {
-    host.stations = {{QStringLiteral("EM10DG"), QStringLiteral("W5HOU")}};
+    // On a square's lower edge, where its label has room between the squares' names.
+    host.stations = {{QStringLiteral("EM10MA"), QStringLiteral("W5HOU")}};
     window->RefreshOverlays();
     window->resize(900, 600);
     QTest::qWait(20);

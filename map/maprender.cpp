@@ -734,7 +734,7 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& b
             return;
         const QRectF box(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height());
         if (board.Place(box))
-            HaloText(painter, box, text, font, colour);
+            Label(painter, box, text, font, colour);
     };
     if (!squareLabels) {
         for (int i = 0; i < 18; ++i)
@@ -796,7 +796,7 @@ void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilomet
         }
     }
     for (const auto& [box, text] : labels)
-        HaloText(painter, box, text, font, kRing.darker(150));
+        Label(painter, box, text, font, kRing.darker(150));
 }
 
 void MapRenderer::DrawCompass(QPainter& painter, const MapView& view) const
@@ -908,6 +908,29 @@ FromCentre MapRenderer::Measure(const GeoPoint& point) const
     return {s / 1000.0, azi1};
 }
 
+void MapRenderer::Label(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                        const QColor& colour) const
+{
+    if (!(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+          painter.transform().isIdentity())) {
+        HaloText(painter, box, text, font, colour);
+        return;
+    }
+    // On the screen a name with its halo is drawn once and kept for the
+    // next pictures: a pan shows mostly the same names.
+    if (labelSprites_.size() > 6000)
+        labelSprites_.clear();
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(text).arg(font.pixelSize()).arg(font.bold()).arg(colour.rgba());
+    QImage& sprite = labelSprites_[key];
+    if (sprite.isNull()) {
+        sprite = QImage((box.size() + QSizeF(4, 4)).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        HaloText(sp, QRectF(QPointF(2, 2), box.size()), text, font, colour);
+    }
+    painter.drawImage(QPointF(std::round(box.left()) - 2, std::round(box.top()) - 2), sprite);
+}
+
 std::vector<QPointF> MapRenderer::GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const
 {
     const GeographicLib::GeodesicLine line =
@@ -964,16 +987,19 @@ std::vector<MapRenderer::Placed> MapRenderer::PlaceStations(const MapView& view,
     // Labels are thinned by a coarse screen grid first: one try per cell,
     // so a crowd costs no more than a sparse map.
     const double cellW = 48, cellH = metrics.height();
-    const int cols = int(w / cellW) + 1, rows = int(h / cellH) + 1;
+    const int cols = int(w / cellW) + 2, rows = int(h / cellH) + 2;
     std::vector<char> tried(std::size_t(cols * rows), 0);
     const double scale = 1.0 / view.metresPerPixel;
     const double ox = w / 2.0 - view.middle.x * scale, oy = h / 2.0 + view.middle.y * scale;
+    // The cells stay on the map as it pans, so the same stations keep their labels.
+    const double gridX = std::fmod(ox, cellW) - (std::fmod(ox, cellW) > 0 ? cellW : 0);
+    const double gridY = std::fmod(oy, cellH) - (std::fmod(oy, cellH) > 0 ? cellH : 0);
     for (std::size_t i = 0; i < stations.size(); ++i) {
         Placed& p = placed[i];
         p.dot = QPointF(ox + at[i].x * scale, oy - at[i].y * scale);
         if (p.dot.x() < 0 || p.dot.y() < 0 || p.dot.x() >= w || p.dot.y() >= h || stations[i].call.isEmpty())
             continue;
-        char& cell = tried[std::size_t(int(p.dot.y() / cellH) * cols + int(p.dot.x() / cellW))];
+        char& cell = tried[std::size_t(int((p.dot.y() - gridY) / cellH) * cols + int((p.dot.x() - gridX) / cellW))];
         if (cell)
             continue;
         cell = 1;
@@ -1079,32 +1105,33 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
                 }
             return alpha;
         }();
+        // Coverage first (the most of any dot at each pixel), then one
+        // pass turns it into the dots' colour.
         const int w = view.size.width(), h = view.size.height();
-        QImage dots(view.size, QImage::Format_ARGB32_Premultiplied);
-        dots.fill(Qt::transparent);
-        std::vector<char> seen(std::size_t(w * h), 0);
-        auto* bits = reinterpret_cast<QRgb*>(dots.bits());
-        const std::size_t stride = std::size_t(dots.bytesPerLine() / 4);
+        std::vector<std::uint8_t> cover(std::size_t(w * h), 0);
         for (const Placed& p : placed) {
-            const int cx = int(std::lround(p.dot.x())), cy = int(std::lround(p.dot.y()));
-            if (cx < -3 || cy < -3 || cx >= w + 3 || cy >= h + 3)
+            if (!(p.dot.x() > -4 && p.dot.y() > -4 && p.dot.x() < w + 4 && p.dot.y() < h + 4))
                 continue;
-            if (cx >= 0 && cy >= 0 && cx < w && cy < h) {
-                char& s = seen[std::size_t(cy * w + cx)];
-                if (s)
-                    continue;
-                s = 1;
+            const int cx = int(std::lround(p.dot.x())), cy = int(std::lround(p.dot.y()));
+            if (cx >= 0 && cy >= 0 && cx < w && cy < h && cover[std::size_t(cy * w + cx)] == 255)
+                continue;  // a dot is there already
+            const int x0 = std::max(0, cx - 3), x1 = std::min(w - 1, cx + 3);
+            for (int y = std::max(0, cy - 3); y <= std::min(h - 1, cy + 3); ++y) {
+                std::uint8_t* row = cover.data() + std::size_t(y * w);
+                const std::uint8_t* spot = kDot.data() + std::size_t((y - cy + 3) * 7 - cx + 3);
+                for (int x = x0; x <= x1; ++x)
+                    row[x] = std::max(row[x], spot[x]);
             }
-            for (int y = std::max(0, cy - 3); y <= std::min(h - 1, cy + 3); ++y)
-                for (int x = std::max(0, cx - 3); x <= std::min(w - 1, cx + 3); ++x) {
-                    const unsigned a = kDot[std::size_t((y - cy + 3) * 7 + x - cx + 3)];
-                    if (!a)
-                        continue;
-                    QRgb& d = bits[std::size_t(y) * stride + std::size_t(x)];
-                    const unsigned keep = 255 - a;
-                    d = qRgba(int((kStation.red() * a + qRed(d) * keep) / 255), int((kStation.green() * a + qGreen(d) * keep) / 255),
-                              int((kStation.blue() * a + qBlue(d) * keep) / 255), int(a + qAlpha(d) * keep / 255));
-                }
+        }
+        QImage dots(view.size, QImage::Format_ARGB32_Premultiplied);
+        const unsigned red = unsigned(kStation.red()), green = unsigned(kStation.green()), blue = unsigned(kStation.blue());
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
+            const std::uint8_t* row = cover.data() + std::size_t(y * w);
+            for (int x = 0; x < w; ++x) {
+                const unsigned a = row[x];
+                line[x] = a ? qRgba(int(red * a / 255), int(green * a / 255), int(blue * a / 255), int(a)) : 0;
+            }
         }
         painter.drawImage(0, 0, dots);
     } else {
@@ -1115,26 +1142,9 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
                 painter.drawEllipse(p.dot, 3, 3);
     }
     const QColor labelColour = kStation.darker(150);
-    if (raster && labelSprites_.size() > 4000)
-        labelSprites_.clear();
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        if (placed[i].label.isEmpty())
-            continue;
-        const QString& call = overlays.stations[i].call;
-        if (!raster) {
-            HaloText(painter, placed[i].label, call, font, labelColour);
-            continue;
-        }
-        // A call's label with its halo is drawn once and kept for the next pictures.
-        QImage& sprite = labelSprites_[call];
-        if (sprite.isNull()) {
-            sprite = QImage((placed[i].label.size() + QSizeF(4, 4)).toSize(), QImage::Format_ARGB32_Premultiplied);
-            sprite.fill(Qt::transparent);
-            QPainter sp(&sprite);
-            HaloText(sp, QRectF(QPointF(2, 2), placed[i].label.size()), call, font, labelColour);
-        }
-        painter.drawImage(placed[i].label.topLeft() - QPointF(2, 2), sprite);
-    }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (!placed[i].label.isEmpty())
+            Label(painter, placed[i].label, overlays.stations[i].call, font, labelColour);
 
     if (overlays.from && overlays.to) {
         painter.setPen(QPen(kPath, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -146,6 +146,8 @@ private:
     // The stations projected for the current centre, and what they were projected from.
     const std::vector<Projected>& ProjectedStations(const std::vector<MapStation>& stations) const;
     QString PathText(const Overlays& overlays) const;
+    // A name with a light halo.
+    void Label(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& colour) const;
 
     std::shared_ptr<const MapData> data_;
     Projection projection_;
@@ -153,7 +155,7 @@ private:
     mutable std::vector<GeoPoint> stationsFrom_;
     mutable std::vector<Projected> stationsAt_;
     mutable bool stationsValid_ = false;
-    mutable QHash<QString, QImage> labelSprites_;  // call signs with their halo, for raster pictures
+    mutable QHash<QString, QImage> labelSprites_;  // names with their halo, for raster pictures
     std::vector<QRectF> baseLabels_;
     MapView baseLabelsView_;
     std::vector<std::unique_ptr<Layer>> layers_;

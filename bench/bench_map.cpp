@@ -125,6 +125,10 @@ void BM_MapOpenWithStations(benchmark::State& state)
 {
     Host host;
     host.stations = HostStations();
+    if (!Data()->haveShores || !Data()->haveDcw) {  // read here, not in the timing
+        state.SkipWithError("gmt-gshhg-low or gmt-dcw not installed");
+        return;
+    }
     for (auto _ : state) {
         map::MapWindow window(host, Data());
         window.resize(1000, 800);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <limits>
 
 namespace map {
@@ -648,6 +649,22 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
     const double scale = 1.0 / view.metresPerPixel;
     const double ox = view.size.width() / 2.0 - view.middle.x * scale;
     const double oy = view.size.height() / 2.0 + view.middle.y * scale;
+    // A wide view needs every line: the first picture projects them on two threads.
+    if (region.all && std::thread::hardware_concurrency() > 1) {
+        std::vector<std::size_t> todo;
+        for (std::size_t l = 0; l < layer.points.size(); ++l)
+            if (!(fill ? layer.filled[l] : layer.done[l]))
+                todo.push_back(l);
+        if (todo.size() >= 200) {
+            auto project = [&](std::size_t begin, std::size_t step) {
+                for (std::size_t k = begin; k < todo.size(); k += step)
+                    fill ? layer.ProjectFill(todo[k], projection_) : layer.Project(todo[k], projection_);
+            };
+            std::thread other(project, 1, 2);
+            project(0, 2);
+            other.join();
+        }
+    }
     for (std::size_t l = 0; l < layer.points.size(); ++l) {
         if (!region.Meets(layer.source->box[l]))
             continue;
@@ -964,9 +981,20 @@ const std::vector<Projected>& MapRenderer::ProjectedStations(const std::vector<M
     if (!same) {
         stationsFrom_.resize(stations.size());
         stationsAt_.resize(stations.size());
-        for (std::size_t i = 0; i < stations.size(); ++i) {
-            stationsFrom_[i] = stations[i].at;
-            stationsAt_[i] = projection_.Forward(stations[i].at.latitude, stations[i].at.longitude);
+        // Once per centre; a big table is shared between two threads.
+        auto project = [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                stationsFrom_[i] = stations[i].at;
+                stationsAt_[i] = projection_.Forward(stations[i].at.latitude, stations[i].at.longitude);
+            }
+        };
+        const std::size_t half = stations.size() / 2;
+        if (stations.size() >= 20000 && std::thread::hardware_concurrency() > 1) {
+            std::thread other(project, half, stations.size());
+            project(0, half);
+            other.join();
+        } else {
+            project(0, stations.size());
         }
         stationsValid_ = true;
     }

@@ -572,6 +572,7 @@ void MapRenderer::SetCentre(const GeoPoint& centre)
     centre_ = centre;
     stationsValid_ = false;
     baseLabels_.clear();
+    fieldMarks_.clear();
     for (auto& layer : layers_)
         layer.reset();
 }
@@ -754,9 +755,30 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& b
             Label(painter, box, text, font, colour);
     };
     if (!squareLabels) {
-        for (int i = 0; i < 18; ++i)
-            for (int j = 0; j < 18; ++j)
-                label(-90 + 10 * j + 5, -180 + 20 * i + 10, 5, FieldName(i, j));
+        // The fields' middles and sizes in metres are kept per centre; a
+        // view only scales them.
+        if (fieldMarks_.empty()) {
+            auto metres = [](const Projected& a, const Projected& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+            for (int i = 0; i < 18; ++i)
+                for (int j = 0; j < 18; ++j) {
+                    const double lat = -90 + 10 * j + 5, lon = -180 + 20 * i + 10;
+                    fieldMarks_.push_back({projection_.Forward(lat, lon),
+                                           metres(projection_.Forward(lat + 5, lon), projection_.Forward(lat - 5, lon)),
+                                           metres(projection_.Forward(lat, lon - 10), projection_.Forward(lat, lon + 10)),
+                                           FieldName(i, j)});
+                }
+        }
+        for (const FieldMark& f : fieldMarks_) {
+            const QPointF at = view.ToPixel(f.at);
+            if (!frame.contains(at))
+                continue;
+            const double width = metrics.horizontalAdvance(f.name);
+            if (f.high / view.metresPerPixel < 2.5 * metrics.height() || f.wide / view.metresPerPixel < 1.5 * width)
+                continue;
+            const QRectF box(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height());
+            if (board.Place(box))
+                Label(painter, box, f.name, font, colour);
+        }
         return;
     }
     const Region region = ViewRegion(projection_, view);

@@ -156,6 +156,12 @@ private:
     mutable std::vector<Projected> stationsAt_;
     mutable bool stationsValid_ = false;
     mutable QHash<QString, QImage> labelSprites_;  // names with their halo, for raster pictures
+    struct FieldMark {
+        Projected at;
+        double high, wide;  // metres up and across the field
+        QString name;
+    };
+    std::vector<FieldMark> fieldMarks_;
     std::vector<QRectF> baseLabels_;
     MapView baseLabelsView_;
     std::vector<std::unique_ptr<Layer>> layers_;

@@ -206,6 +206,7 @@ void MapWindow::PrintTo(QPrinter& printer)
     renderer_->PaintBase(painter, paper, overlays.kilometres);
     renderer_->PaintOverlays(painter, paper, overlays);
     painter.restore();
+    Canvas->Redraw();  // the renderer now knows the paper's names, not the screen's
     painter.setPen(QPen(Qt::black, 0.5 * dot));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);

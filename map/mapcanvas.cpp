@@ -37,10 +37,14 @@ void MapCanvas::SetRenderer(MapRenderer* renderer)
 
 void MapCanvas::SetOverlays(Overlays overlays)
 {
-    if (overlays.kilometres != overlays_.kilometres)
+    const bool unitChanged = overlays.kilometres != overlays_.kilometres;
+    if (unitChanged)
         baseValid_ = false;  // the rings' labels change
     overlays_ = std::move(overlays);
     update();
+    // The status line names the unit too: say it again in the new one.
+    if (unitChanged && pointer_)
+        emit Hovered(Describe(*pointer_));
 }
 
 void MapCanvas::Changed()
@@ -76,6 +80,19 @@ void MapCanvas::ZoomAt(const QPointF& pixel, double factor)
     view_.middle = {under.x - (pixel.x() - view_.size.width() / 2.0) * view_.metresPerPixel,
                     under.y + (pixel.y() - view_.size.height() / 2.0) * view_.metresPerPixel};
     PanBy({});  // keeps the middle on the Earth
+}
+
+QPointF MapCanvas::ZoomPoint() const
+{
+    if (pointer_ && rect().contains(pointer_->toPoint()))
+        return *pointer_;
+    return {width() / 2.0, height() / 2.0};
+}
+
+void MapCanvas::leaveEvent(QEvent* event)
+{
+    pointer_.reset();
+    QWidget::leaveEvent(event);
 }
 
 void MapCanvas::PanBy(const QPointF& pixels)
@@ -156,6 +173,7 @@ void MapCanvas::mousePressEvent(QMouseEvent* event)
 void MapCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    pointer_ = at;
     if (gesture_ == Gesture::Pressed && (event->buttons() & Qt::LeftButton)) {
         const QPointF d = at - pressAt_;
         if (std::max(std::fabs(d.x()), std::fabs(d.y())) >= platform::DragStarter::kThreshold) {
@@ -208,15 +226,14 @@ void MapCanvas::wheelEvent(QWheelEvent* event)
 
 void MapCanvas::keyPressEvent(QKeyEvent* event)
 {
-    const QPointF middle(width() / 2.0, height() / 2.0);
     const double dx = width() * kKeyPanFraction, dy = height() * kKeyPanFraction;
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        ZoomAt(middle, 2.0);
+        ZoomAt(ZoomPoint(), 2.0);
         break;
     case Qt::Key_Minus:
-        ZoomAt(middle, 0.5);
+        ZoomAt(ZoomPoint(), 0.5);
         break;
     case Qt::Key_Left:
         PanBy({dx, 0});

@@ -26,6 +26,8 @@ public:
     void ShowWholeEarth();
     // Scales by `factor` (above 1 zooms in) keeping the point at `pixel` in place.
     void ZoomAt(const QPointF& pixel, double factor);
+    // Where "+" and "-" zoom about: the pointer when it is over the map, else the middle.
+    QPointF ZoomPoint() const;
     void PanBy(const QPointF& pixels);
     // The centre moved: the picture is stale, the view goes back to it.
     void CentreChanged();
@@ -49,6 +51,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -65,6 +68,7 @@ private:
     Gesture gesture_ = Gesture::None;
     QPointF pressAt_;
     Projected pressMiddle_;
+    std::optional<QPointF> pointer_;  // over the map, where it was last seen
 };
 
 }  // namespace map

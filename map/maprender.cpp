@@ -4,10 +4,13 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <limits>
 
 namespace map {
@@ -15,6 +18,13 @@ namespace map {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// Land is clipped to a circle this far (metres) inside the rim.
+constexpr double kRimGap = 1000;
+// Steps longer than this (metres) in the plane get points between them; what
+// is still longer afterwards passes the antipode.
+constexpr double kLongStep = 100e3;
+constexpr double kJumpStep = 4 * kLongStep;
 constexpr double kMilesPerKm = 0.6214;  // the calculator's factor
 
 // Layer kinds; each has one projected cache per detail level.
@@ -144,7 +154,88 @@ void DrawRuns(QPainter& painter, const std::vector<QPointF>& points)
     }
 }
 
+std::vector<QPointF> ClippedRing(std::vector<double> lat, std::vector<double> lon, const Projection& projection);
+
+const QColor kHalo(255, 255, 255, 215);
+
+// Sizes in the view's pixels (as on a 96 dpi screen), so that a printer's
+// painter, scaled to the view, draws them at the same size on the paper.
+QFont LabelFont(const QFont& base, double points, bool bold)
+{
+    QFont font = base;
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72))));
+    font.setBold(bold);
+    return font;
+}
+
+// Text with a light edge round every letter, readable on dots and lines;
+// the letters stay text (a printout can be searched).
+void HaloText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& colour)
+{
+    const QFontMetricsF metrics(font);
+    const QPointF baseline(box.left() + (box.width() - metrics.horizontalAdvance(text)) / 2,
+                           box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent());
+    QPainterPath path;
+    path.addText(baseline, font, text);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.strokePath(path, QPen(kHalo, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(baseline, text);
+    painter.restore();
+}
+
 }  // namespace
+
+class LabelBoard {
+public:
+    explicit LabelBoard(const QSize& size)
+        : cols_(size.width() / kCellW + 1), rows_(size.height() / kCellH + 1), cells_(std::size_t(cols_ * rows_))
+    {
+    }
+
+    bool Free(const QRectF& r) const
+    {
+        bool free = true;
+        Cells(r, [&](std::size_t c) {
+            for (const QRectF& t : cells_[c])
+                if (t.intersects(r))
+                    free = false;
+        });
+        return free;
+    }
+    void Take(const QRectF& r)
+    {
+        all_.push_back(r);
+        Cells(r, [&](std::size_t c) { cells_[c].push_back(r); });
+    }
+    bool Place(const QRectF& r)
+    {
+        if (!Free(r))
+            return false;
+        Take(r);
+        return true;
+    }
+    const std::vector<QRectF>& All() const { return all_; }
+
+private:
+    static constexpr int kCellW = 64, kCellH = 16;
+    template <typename F>
+    void Cells(const QRectF& r, F f) const
+    {
+        const int x0 = std::clamp(int(std::floor(r.left() / kCellW)), 0, cols_ - 1);
+        const int x1 = std::clamp(int(std::floor(r.right() / kCellW)), 0, cols_ - 1);
+        const int y0 = std::clamp(int(std::floor(r.top() / kCellH)), 0, rows_ - 1);
+        const int y1 = std::clamp(int(std::floor(r.bottom() / kCellH)), 0, rows_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                f(std::size_t(y * cols_ + x));
+    }
+    int cols_, rows_;
+    std::vector<std::vector<QRectF>> cells_;
+    std::vector<QRectF> all_;
+};
 
 // One kind of outline at one detail level, projected line by line as views need them.
 struct MapRenderer::Layer {
@@ -152,6 +243,10 @@ struct MapRenderer::Layer {
     std::vector<std::vector<QPointF>> points;  // metres; NaN where a line jumps across the rim
     std::vector<QRectF> box;
     std::vector<char> done, torn;
+    // Land: each ring clipped to the disc; NaN between the pieces.
+    std::vector<std::vector<QPointF>> fill;
+    std::vector<QRectF> fillBox;
+    std::vector<char> filled;
 
     void Reset(const LineSet* lines)
     {
@@ -161,6 +256,9 @@ struct MapRenderer::Layer {
         box.assign(n, {});
         done.assign(n, 0);
         torn.assign(n, 0);
+        fill.assign(n, {});
+        fillBox.assign(n, {});
+        filled.assign(n, 0);
     }
 
     void Project(std::size_t l, const Projection& projection)
@@ -191,7 +289,242 @@ struct MapRenderer::Layer {
         }
         box[l] = QRectF(QPointF(x0, y0), QPointF(x1, y1));
     }
+
+    void ProjectFill(std::size_t l, const Projection& projection)
+    {
+        filled[l] = 1;
+        const std::uint32_t first = source->start[l], end = source->start[l + 1];
+        std::vector<double> lat, lon;
+        lat.reserve(end - first);
+        lon.reserve(end - first);
+        for (std::uint32_t i = first; i < end; ++i) {
+            lat.push_back(source->lat[i]);
+            lon.push_back(lon.empty() ? source->lon[i] : lon.back() + std::remainder(source->lon[i] - lon.back(), 360.0));
+        }
+        // A ring round a pole (Antarctica's coast) comes back a turn of
+        // longitude away: its land reaches to the pole, so the ring goes there.
+        if (lon.size() >= 3) {
+            const double closing = lon.back() + std::remainder(lon.front() - lon.back(), 360.0);
+            if (std::fabs(closing - lon.front()) > 180) {
+                double mean = 0;
+                for (double la : lat)
+                    mean += la;
+                const double pole = mean < 0 ? -90 : 90;
+                const double firstLat = lat.front(), firstLon = lon.front();
+                lat.insert(lat.end(), {firstLat, pole, pole});
+                lon.insert(lon.end(), {closing, closing, firstLon});
+            }
+        }
+        fill[l] = ClippedRing(lat, lon, projection);
+        double x0 = kInf, x1 = -kInf, y0 = kInf, y1 = -kInf;
+        for (const QPointF& p : fill[l]) {
+            if (std::isnan(p.x()))
+                continue;
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+        fillBox[l] = fill[l].empty() ? QRectF() : QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
 };
+
+namespace {
+
+// The ring's land as the projection shows it. The antipode spreads over the
+// whole rim, so a ring that reaches it or goes round it has no outline of
+// its own in the plane: the ring is clipped to a circle just inside the rim,
+// the pieces joined along that circle with the land on their left, and a ring
+// that holds the antipode becomes the band between itself and the circle.
+std::vector<QPointF> ClippedRing(std::vector<double> lat, std::vector<double> lon, const Projection& projection)
+{
+    std::vector<QPointF> out;
+    if (lat.size() < 3)
+        return out;
+    // Land on the left: turn rings that run clockwise on the lon/lat plane.
+    double area = 0;
+    for (std::size_t i = 0, n = lat.size(); i < n; ++i)
+        area += lon[i] * lat[(i + 1) % n] - lon[(i + 1) % n] * lat[i];
+    if (area < 0) {
+        std::reverse(lat.begin(), lat.end());
+        std::reverse(lon.begin(), lon.end());
+    }
+    const double rim = projection.RimRadius();
+    const double clip = rim - kRimGap;
+    auto forward = [&](double la, double lo) {
+        const Projected p = projection.Forward(la, lo);
+        return QPointF(p.x, p.y);
+    };
+    auto length = [](const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    auto radius = [](const QPointF& p) { return std::hypot(p.x(), p.y()); };
+
+    // Near the rim neighbouring points lie far apart in the plane: put points
+    // between them until the steps are short, or both ends are off the disc.
+    std::vector<QPointF> pts;
+    pts.reserve(lat.size());
+    std::function<void(double, double, QPointF, double, double, QPointF, int)> between =
+        [&](double la0, double lo0, QPointF p0, double la1, double lo1, QPointF p1, int depth) {
+            if (depth > 24 || length(p0, p1) <= kLongStep || (radius(p0) >= clip && radius(p1) >= clip))
+                return;
+            const double la = (la0 + la1) / 2, lo = (lo0 + lo1) / 2;
+            const QPointF p = forward(la, lo);
+            between(la0, lo0, p0, la, lo, p, depth + 1);
+            pts.push_back(p);
+            between(la, lo, p, la1, lo1, p1, depth + 1);
+        };
+    const std::size_t n0 = lat.size();
+    const QPointF start = forward(lat[0], lon[0]);
+    QPointF previous = start;
+    pts.push_back(start);
+    for (std::size_t i = 1; i <= n0; ++i) {
+        const std::size_t k = i % n0;
+        const double lo = i == n0 ? lon[n0 - 1] + std::remainder(lon[0] - lon[n0 - 1], 360.0) : lon[k];
+        const QPointF p = i == n0 ? start : forward(lat[k], lon[k]);
+        between(lat[i - 1], lon[i - 1], previous, lat[k], lo, p, 0);
+        if (i < n0)
+            pts.push_back(p);
+        previous = p;
+    }
+    const std::size_t n = pts.size();
+    std::vector<char> in(n);
+    bool anyIn = false, allIn = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        in[i] = radius(pts[i]) < clip;
+        anyIn = anyIn || in[i];
+        allIn = allIn && in[i];
+    }
+    if (!anyIn)
+        return out;
+    auto jumped = [&](std::size_t a, std::size_t b) { return in[a] && in[b] && length(pts[a], pts[b]) > kJumpStep; };
+    std::size_t breakAt = n;  // a point entered from off the disc or across a jump
+    for (std::size_t i = 0; i < n && breakAt == n; ++i) {
+        const std::size_t prev = (i + n - 1) % n;
+        if (in[i] && (!in[prev] || jumped(prev, i)))
+            breakAt = i;
+    }
+    auto circlePoint = [&](double angle) { return QPointF(clip * std::cos(angle), clip * std::sin(angle)); };
+    auto ring = [&](int steps) {
+        for (int k = 0; k <= steps; ++k)
+            out.push_back(circlePoint(2 * M_PI * k / steps));
+    };
+    if (breakAt == n) {
+        out = pts;
+        // Does the ring hold the antipode? Counted on the lon/lat plane.
+        const double alat = -projection.CentreLatitude();
+        bool inside = false;
+        for (double shift : {-360.0, 0.0, 360.0}) {
+            const double alon = projection.CentreLongitude() + 180 + shift;
+            bool odd = false;
+            for (std::size_t i = 0, j = n0 - 1; i < n0; j = i++) {
+                // The closing side taken the short way round.
+                const double loj = i == 0 ? lon[0] - std::remainder(lon[0] - lon[n0 - 1], 360.0) : lon[j];
+                if ((lat[i] > alat) != (lat[j] > alat) &&
+                    alon < (loj - lon[i]) * (alat - lat[i]) / (lat[j] - lat[i]) + lon[i])
+                    odd = !odd;
+            }
+            inside = inside || odd;
+        }
+        if (inside) {
+            out.emplace_back(kNaN, kNaN);
+            ring(720);
+        }
+        return out;
+    }
+
+    auto onCircle = [&](const QPointF& a) { return a * (clip / std::max(1.0, radius(a))); };
+    // Where the ring crosses the circle between an inner and an outer point.
+    auto crossing = [&](const QPointF& a, const QPointF& b) {
+        const QPointF d = b - a;
+        const double dd = d.x() * d.x() + d.y() * d.y();
+        if (length(a, b) > kJumpStep || dd <= 0)
+            return onCircle(a);
+        const double ad = a.x() * d.x() + a.y() * d.y();
+        const double c = a.x() * a.x() + a.y() * a.y() - clip * clip;
+        const double t = std::clamp((-ad + std::sqrt(std::max(0.0, ad * ad - dd * c))) / dd, 0.0, 1.0);
+        const QPointF q = a + t * d;
+        return q * (clip / std::max(1.0, radius(q)));
+    };
+    struct Run {
+        std::vector<QPointF> points;  // from the circle to the circle
+        double entry = 0, exit = 0;
+        bool used = false;
+    };
+    std::vector<Run> runs;
+    Run* open = nullptr;
+    auto angle = [](const QPointF& p) { return std::atan2(p.y(), p.x()); };
+    auto close = [&](const QPointF& at) {
+        open->points.push_back(at);
+        open->exit = angle(at);
+        open = nullptr;
+    };
+    auto begin = [&](const QPointF& at) {
+        runs.push_back({});
+        open = &runs.back();
+        open->points.push_back(at);
+        open->entry = angle(at);
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (breakAt + k) % n, prev = (i + n - 1) % n;
+        if (in[i]) {
+            if (open && jumped(prev, i))
+                close(onCircle(pts[prev]));
+            if (!open)
+                begin(in[prev] ? onCircle(pts[i]) : crossing(pts[i], pts[prev]));
+            open->points.push_back(pts[i]);
+        } else if (open) {
+            close(crossing(pts[prev], pts[i]));
+        }
+    }
+    if (open) {
+        const std::size_t last = (breakAt + n - 1) % n;
+        close(onCircle(pts[last]));
+    }
+    // Each piece: a run, then along the circle anticlockwise (the disc on the
+    // left) to the nearest entry, and on until back at the first run.
+    for (std::size_t r0 = 0; r0 < runs.size(); ++r0) {
+        if (runs[r0].used)
+            continue;
+        if (!out.empty())
+            out.emplace_back(kNaN, kNaN);
+        std::size_t r = r0;
+        for (std::size_t guard = 0; guard <= runs.size(); ++guard) {
+            runs[r].used = true;
+            out.insert(out.end(), runs[r].points.begin(), runs[r].points.end());
+            std::size_t next = r0;
+            double best = kInf;
+            for (std::size_t j = 0; j < runs.size(); ++j) {
+                if (runs[j].used && j != r0)
+                    continue;
+                double delta = std::remainder(runs[j].entry - runs[r].exit, 2 * M_PI);
+                if (delta < 0)
+                    delta += 2 * M_PI;
+                if (delta < best) {
+                    best = delta;
+                    next = j;
+                }
+            }
+            // A single piece that ends where it began: round the whole
+            // circle when it went round the centre clockwise (the land
+            // lies between it and the rim), else not at all.
+            if (next == r && (best < 1e-9 || best > 2 * M_PI - 1e-9)) {
+                double sweep = 0;
+                const std::vector<QPointF>& ps = runs[r].points;
+                for (std::size_t i = 1; i < ps.size(); ++i)
+                    sweep += std::remainder(angle(ps[i]) - angle(ps[i - 1]), 2 * M_PI);
+                best = sweep < -M_PI ? 2 * M_PI : 0;
+            }
+            const int steps = int(std::ceil(best / (M_PI / 360)));
+            for (int s = 1; s < steps; ++s)
+                out.push_back(circlePoint(runs[r].exit + best * s / steps));
+            if (next == r0)
+                break;
+            r = next;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 std::shared_ptr<const MapData> MapData::Load(const DataPaths& paths)
 {
@@ -236,6 +569,10 @@ MapRenderer::~MapRenderer() = default;
 void MapRenderer::SetCentre(const GeoPoint& centre)
 {
     projection_.SetCentre(centre.latitude, centre.longitude);
+    centre_ = centre;
+    stationsValid_ = false;
+    baseLabels_.clear();
+    fieldMarks_.clear();
     for (auto& layer : layers_)
         layer.reset();
 }
@@ -313,34 +650,71 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
     const double scale = 1.0 / view.metresPerPixel;
     const double ox = view.size.width() / 2.0 - view.middle.x * scale;
     const double oy = view.size.height() / 2.0 + view.middle.y * scale;
+    // A wide view needs every line: the first picture projects them on two threads.
+    if (region.all && std::thread::hardware_concurrency() > 1) {
+        std::vector<std::size_t> todo;
+        for (std::size_t l = 0; l < layer.points.size(); ++l)
+            if (!(fill ? layer.filled[l] : layer.done[l]))
+                todo.push_back(l);
+        if (todo.size() >= 200) {
+            auto project = [&](std::size_t begin, std::size_t step) {
+                for (std::size_t k = begin; k < todo.size(); k += step)
+                    fill ? layer.ProjectFill(todo[k], projection_) : layer.Project(todo[k], projection_);
+            };
+            std::thread other(project, 1, 2);
+            project(0, 2);
+            other.join();
+        }
+    }
     for (std::size_t l = 0; l < layer.points.size(); ++l) {
         if (!region.Meets(layer.source->box[l]))
             continue;
-        if (!layer.done[l])
+        if (fill && !layer.filled[l])
+            layer.ProjectFill(l, projection_);
+        else if (!fill && !layer.done[l])
             layer.Project(l, projection_);
-        if (!layer.box[l].intersects(visible) && !visible.contains(layer.box[l]))
+        if (fill && layer.fill[l].empty())
             continue;
+        const QRectF& box = fill ? layer.fillBox[l] : layer.box[l];
         // A box thinner than a pixel still has to be seen as meeting the view.
+        if (!(box.left() <= visible.right() && box.right() >= visible.left() && box.top() <= visible.bottom() &&
+              box.bottom() >= visible.top()))
+            continue;
         // Points closer than about a pixel to the last one kept add nothing to the picture.
         pixels.clear();
-        const std::vector<QPointF>& points = layer.points[l];
+        bool pieces = false;
+        const std::vector<QPointF>& points = fill ? layer.fill[l] : layer.points[l];
         for (std::size_t i = 0; i < points.size(); ++i) {
             const QPointF q(ox + points[i].x() * scale, oy - points[i].y() * scale);
+            pieces = pieces || std::isnan(q.x());
             if (!pixels.empty() && i + 1 < points.size() && !std::isnan(q.x()) && !std::isnan(pixels.back().x()) &&
                 std::fabs(q.x() - pixels.back().x()) < 0.8 && std::fabs(q.y() - pixels.back().y()) < 0.8)
                 continue;
             pixels.push_back(q);
         }
-        if (fill) {
-            if (!layer.torn[l])
-                painter.drawPolygon(pixels.data(), int(pixels.size()));
-        } else {
+        if (!fill) {
             DrawRuns(painter, pixels);
+        } else if (!pieces) {
+            painter.drawPolygon(pixels.data(), int(pixels.size()));
+        } else {
+            // Pieces of one ring, or a ring and the rim round it: even-odd
+            // fills the band between them.
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            std::size_t begin = 0;
+            for (std::size_t i = 0; i <= pixels.size(); ++i) {
+                if (i == pixels.size() || std::isnan(pixels[i].x())) {
+                    if (i - begin >= 3)
+                        path.addPolygon(QPolygonF(pixels.begin() + long(begin), pixels.begin() + long(i)));
+                    begin = i + 1;
+                }
+            }
+            painter.drawPath(path);
         }
     }
 }
 
-void MapRenderer::DrawGrid(QPainter& painter, const MapView& view)
+void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& board)
 {
     const double squarePixels = 111.0e3 / view.metresPerPixel;  // a square is 1 degree of latitude high
     QPen pen(kGridColour);
@@ -354,13 +728,14 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view)
         DrawLines(painter, view, LayerFor(kSquares, 0), false);
     }
 
-    // Labels at the middle of their field or square where they fit.
+    // Labels at the middle of their field or square where they fit: the
+    // squares' once a square holds one with room, else the fields'.
     const QRectF frame(0, 0, view.size.width(), view.size.height());
-    QFont font = painter.font();
-    font.setPointSizeF(squares ? 9 : 8);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(kGridColour.darker(130));
+    const QFont squareFont = LabelFont(painter.font(), 9, true);
+    const QFont fieldFont = LabelFont(painter.font(), 8, true);
+    const bool squareLabels = squares && squarePixels >= 2.5 * QFontMetricsF(squareFont).height();
+    const QFont font = squareLabels ? squareFont : fieldFont;
+    const QColor colour = kGridColour.darker(130);
     const QFontMetricsF metrics(font);
     auto distance = [](const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
     auto label = [&](double lat, double lon, double halfLat, const QString& text) {
@@ -375,13 +750,35 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view)
         const double width = metrics.horizontalAdvance(text);
         if (high < 2.5 * metrics.height() || wide < 1.5 * width)
             return;
-        painter.drawText(QRectF(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height()),
-                         Qt::AlignCenter, text);
+        const QRectF box(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height());
+        if (board.Place(box))
+            Label(painter, box, text, font, colour);
     };
-    if (!squares) {
-        for (int i = 0; i < 18; ++i)
-            for (int j = 0; j < 18; ++j)
-                label(-90 + 10 * j + 5, -180 + 20 * i + 10, 5, FieldName(i, j));
+    if (!squareLabels) {
+        // The fields' middles and sizes in metres are kept per centre; a
+        // view only scales them.
+        if (fieldMarks_.empty()) {
+            auto metres = [](const Projected& a, const Projected& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+            for (int i = 0; i < 18; ++i)
+                for (int j = 0; j < 18; ++j) {
+                    const double lat = -90 + 10 * j + 5, lon = -180 + 20 * i + 10;
+                    fieldMarks_.push_back({projection_.Forward(lat, lon),
+                                           metres(projection_.Forward(lat + 5, lon), projection_.Forward(lat - 5, lon)),
+                                           metres(projection_.Forward(lat, lon - 10), projection_.Forward(lat, lon + 10)),
+                                           FieldName(i, j)});
+                }
+        }
+        for (const FieldMark& f : fieldMarks_) {
+            const QPointF at = view.ToPixel(f.at);
+            if (!frame.contains(at))
+                continue;
+            const double width = metrics.horizontalAdvance(f.name);
+            if (f.high / view.metresPerPixel < 2.5 * metrics.height() || f.wide / view.metresPerPixel < 1.5 * width)
+                continue;
+            const QRectF box(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height());
+            if (board.Place(box))
+                Label(painter, box, f.name, font, colour);
+        }
         return;
     }
     const Region region = ViewRegion(projection_, view);
@@ -401,22 +798,21 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view)
     }
 }
 
-void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilometres) const
+void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board) const
 {
     const QPointF centre = view.ToPixel({0, 0});
     const QRectF frame(0, 0, view.size.width(), view.size.height());
     QPen pen(kRing);
     pen.setWidthF(1.0);
     pen.setStyle(Qt::DashLine);
-    QFont font = painter.font();
-    font.setPointSizeF(8);
-    font.setBold(false);
-    painter.setFont(font);
+    const QFont font = LabelFont(painter.font(), 8, false);
+    const QFontMetricsF metrics(font);
     const double unitMetres = kilometres ? 1000.0 : 1000.0 / kMilesPerKm;
     const QString unit = kilometres ? QStringLiteral("km") : QStringLiteral("miles");
     std::vector<double> steps{100, 250, 500, 1000};
     for (double d = 2500; d * unitMetres < projection_.RimRadius(); d += 2500)
         steps.push_back(d);
+    std::vector<std::pair<QRectF, QString>> labels;
     for (double d : steps) {
         const double radius = d * unitMetres / view.metresPerPixel;
         if (radius < 6)
@@ -424,17 +820,22 @@ void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilomet
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, radius, radius);
-        // The label where the ring first shows, from north round to the east.
-        for (int azimuth = 20; azimuth < 380; azimuth += 30) {
+        // The label where the ring first shows, from north round to the
+        // east, where it meets no other label; else none.
+        const QString text = QStringLiteral("%1 %2").arg(d, 0, 'f', 0).arg(unit);
+        const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
+        for (int azimuth = 20; azimuth < 380; azimuth += 15) {
             const double a = azimuth * M_PI / 180;
             const QPointF at(centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a));
-            if (frame.adjusted(20, 10, -40, -10).contains(at)) {
-                painter.setPen(kRing.darker(140));
-                painter.drawText(at + QPointF(3, -3), QStringLiteral("%1 %2").arg(d, 0, 'f', 0).arg(unit));
+            const QRectF box(at + QPointF(3, -3 - size.height()), size);
+            if (frame.adjusted(2, 2, -2, -2).contains(box) && board.Place(box)) {
+                labels.emplace_back(box, text);
                 break;
             }
         }
     }
+    for (const auto& [box, text] : labels)
+        Label(painter, box, text, font, kRing.darker(150));
 }
 
 void MapRenderer::DrawCompass(QPainter& painter, const MapView& view) const
@@ -442,9 +843,7 @@ void MapRenderer::DrawCompass(QPainter& painter, const MapView& view) const
     static const char* const kNames[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
     const QPointF centre = view.ToPixel({0, 0});
     const QRectF inner = QRectF(0, 0, view.size.width(), view.size.height()).adjusted(14, 12, -14, -12);
-    QFont font = painter.font();
-    font.setPointSizeF(11);
-    font.setBold(true);
+    const QFont font = LabelFont(painter.font(), 11, true);
     painter.setFont(font);
     painter.setPen(QColor(40, 40, 40));
     const QFontMetricsF metrics(font);
@@ -477,6 +876,14 @@ QImage MapRenderer::RenderBase(const MapView& view, bool kilometres)
     QImage image(view.size, QImage::Format_RGB32);
     image.fill(kSpace);
     QPainter painter(&image);
+    PaintBase(painter, view, kilometres);
+    return image;
+}
+
+void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilometres)
+{
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, view.size.width(), view.size.height()));
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     // The projected Earth: a disc reaching to the antipode.
@@ -519,26 +926,51 @@ QImage MapRenderer::RenderBase(const MapView& view, bool kilometres)
         DrawLines(painter, view, LayerFor(kShores, level), false);
     }
 
-    DrawGrid(painter, view);
-    DrawRings(painter, view, kilometres);
+    LabelBoard board(view.size);
+    DrawGrid(painter, view, board);
+    DrawRings(painter, view, kilometres, board);
     painter.setPen(QPen(QColor(60, 60, 60), 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, rim, rim);
     DrawCompass(painter, view);
-    return image;
+    painter.restore();
+    baseLabels_ = board.All();
+    baseLabelsView_ = view;
 }
 
 FromCentre MapRenderer::Measure(const GeoPoint& point) const
 {
     double s = 0, azi1 = 0, azi2 = 0;
-    Clarke1866Geodesic().Inverse(projection_.CentreLatitude(), projection_.CentreLongitude(), point.latitude,
-                                 point.longitude, s, azi1, azi2);
+    Clarke1866Geodesic().Inverse(centre_.latitude, centre_.longitude, point.latitude, point.longitude, s, azi1, azi2);
     if (azi1 < 0)
         azi1 += 360;
     return {s / 1000.0, azi1};
 }
 
-void MapRenderer::DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const
+void MapRenderer::Label(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                        const QColor& colour) const
+{
+    if (!(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+          painter.transform().isIdentity())) {
+        HaloText(painter, box, text, font, colour);
+        return;
+    }
+    // On the screen a name with its halo is drawn once and kept for the
+    // next pictures: a pan shows mostly the same names.
+    if (labelSprites_.size() > 6000)
+        labelSprites_.clear();
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(text).arg(font.pixelSize()).arg(font.bold()).arg(colour.rgba());
+    QImage& sprite = labelSprites_[key];
+    if (sprite.isNull()) {
+        sprite = QImage((box.size() + QSizeF(4, 4)).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        HaloText(sp, QRectF(QPointF(2, 2), box.size()), text, font, colour);
+    }
+    painter.drawImage(QPointF(std::round(box.left()) - 2, std::round(box.top()) - 2), sprite);
+}
+
+std::vector<QPointF> MapRenderer::GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const
 {
     const GeographicLib::GeodesicLine line =
         Clarke1866Geodesic().InverseLine(a.latitude, a.longitude, b.latitude, b.longitude);
@@ -549,42 +981,144 @@ void MapRenderer::DrawGeodesic(QPainter& painter, const MapView& view, const Geo
         double lat = 0, lon = 0;
         line.Position(line.Distance() * i / kSteps, lat, lon);
         const QPointF p = view.ToPixel(projection_.Forward(lat, lon));
-        if (!points.empty() && std::hypot(p.x() - points.back().x(), p.y() - points.back().y()) > jump)
+        if (!points.empty() && !std::isnan(points.back().x()) &&
+            std::hypot(p.x() - points.back().x(), p.y() - points.back().y()) > jump)
             points.emplace_back(kNaN, kNaN);
         points.push_back(p);
     }
-    DrawRuns(painter, points);
+    return points;
+}
+
+void MapRenderer::DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const
+{
+    DrawRuns(painter, GeodesicPixels(view, a, b));
+}
+
+const std::vector<Projected>& MapRenderer::ProjectedStations(const std::vector<MapStation>& stations) const
+{
+    bool same = stationsValid_ && stationsFrom_.size() == stations.size();
+    for (std::size_t i = 0; same && i < stations.size(); ++i)
+        same = stationsFrom_[i].latitude == stations[i].at.latitude &&
+               stationsFrom_[i].longitude == stations[i].at.longitude;
+    if (!same) {
+        stationsFrom_.resize(stations.size());
+        stationsAt_.resize(stations.size());
+        // Once per centre; a big table is shared between two threads.
+        auto project = [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                stationsFrom_[i] = stations[i].at;
+                stationsAt_[i] = projection_.Forward(stations[i].at.latitude, stations[i].at.longitude);
+            }
+        };
+        const std::size_t half = stations.size() / 2;
+        if (stations.size() >= 20000 && std::thread::hardware_concurrency() > 1) {
+            std::thread other(project, half, stations.size());
+            project(0, half);
+            other.join();
+        } else {
+            project(0, stations.size());
+        }
+        stationsValid_ = true;
+    }
+    return stationsAt_;
 }
 
 std::vector<MapRenderer::Placed> MapRenderer::PlaceStations(const MapView& view, const std::vector<MapStation>& stations,
-                                                            const QFont& font) const
+                                                            const QFont& font, const std::vector<QRectF>& taken) const
 {
-    std::vector<Placed> placed;
-    placed.reserve(stations.size());
+    const std::vector<Projected>& at = ProjectedStations(stations);
+    std::vector<Placed> placed(stations.size());
     const QFontMetricsF metrics(font);
-    const QRectF frame(0, 0, view.size.width(), view.size.height());
-    std::vector<QRectF> taken;
-    for (const MapStation& s : stations) {
-        Placed p;
-        p.dot = view.ToPixel(projection_.Forward(s.at.latitude, s.at.longitude));
-        if (frame.contains(p.dot) && !s.call.isEmpty()) {
-            const QRectF box(p.dot.x() + 5, p.dot.y() - metrics.height() / 2, metrics.horizontalAdvance(s.call),
-                             metrics.height());
-            // Labels that would overlap one already placed are left off.
-            if (std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); })) {
-                taken.push_back(box);
-                p.label = box;
-            }
-        }
-        placed.push_back(p);
+    const double w = view.size.width(), h = view.size.height();
+    const QRectF frame(0, 0, w, h);
+    LabelBoard board(view.size);
+    for (const QRectF& t : taken)
+        board.Take(t);
+    // Labels are thinned by a coarse screen grid first: one try per cell,
+    // so a crowd costs no more than a sparse map.
+    const double cellW = 48, cellH = metrics.height();
+    const int cols = int(w / cellW) + 2, rows = int(h / cellH) + 2;
+    std::vector<char> tried(std::size_t(cols * rows), 0);
+    const double scale = 1.0 / view.metresPerPixel;
+    const double ox = w / 2.0 - view.middle.x * scale, oy = h / 2.0 + view.middle.y * scale;
+    // The cells stay on the map as it pans, so the same stations keep their labels.
+    const double gridX = std::fmod(ox, cellW) - (std::fmod(ox, cellW) > 0 ? cellW : 0);
+    const double gridY = std::fmod(oy, cellH) - (std::fmod(oy, cellH) > 0 ? cellH : 0);
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        Placed& p = placed[i];
+        p.dot = QPointF(ox + at[i].x * scale, oy - at[i].y * scale);
+        if (p.dot.x() < 0 || p.dot.y() < 0 || p.dot.x() >= w || p.dot.y() >= h || stations[i].call.isEmpty())
+            continue;
+        char& cell = tried[std::size_t(int((p.dot.y() - gridY) / cellH) * cols + int((p.dot.x() - gridX) / cellW))];
+        if (cell)
+            continue;
+        cell = 1;
+        const QRectF box(p.dot.x() + 5, p.dot.y() - metrics.height() / 2, metrics.horizontalAdvance(stations[i].call) + 2,
+                         metrics.height());
+        if (frame.contains(box) && board.Place(box))
+            p.label = box;
     }
     return placed;
 }
 
+QString MapRenderer::PathText(const Overlays& overlays) const
+{
+    // The calculator's own texts: the map never computes a second, differing answer.
+    return overlays.pathText;
+}
+
+std::optional<QRectF> MapRenderer::PathLabel(const MapView& view, const Overlays& overlays) const
+{
+    if (!overlays.from || !overlays.to || PathText(overlays).isEmpty())
+        return std::nullopt;
+    const QFont bold = LabelFont(QFont(), 9, true);
+    const QFontMetricsF metrics(bold);
+    const QSizeF size(metrics.horizontalAdvance(PathText(overlays)) + 8, metrics.height() + 2);
+    const QRectF frame = QRectF(0, 0, view.size.width(), view.size.height()).adjusted(2, 2, -2, -2);
+    // Beside the far end when it shows, else beside the part of the path
+    // nearest to it that shows.
+    // Where the base's names leave room if near enough, else over them.
+    const std::vector<QPointF> path = GeodesicPixels(view, *overlays.from, *overlays.to);
+    const std::vector<QRectF> base = BaseLabels(view);
+    std::optional<QRectF> first;
+    int tried = 0;
+    for (auto p = path.rbegin(); p != path.rend() && tried < 24; ++p) {
+        if (std::isnan(p->x()) || !frame.contains(*p))
+            continue;
+        ++tried;
+        for (const QPointF& offset : {QPointF(8, 4), QPointF(-8 - size.width(), 4), QPointF(8, -4 - size.height()),
+                                      QPointF(-8 - size.width(), -4 - size.height())}) {
+            const QRectF box(*p + offset, size);
+            if (!frame.contains(box))
+                continue;
+            if (std::none_of(base.begin(), base.end(), [&](const QRectF& b) { return b.intersects(box); }))
+                return box;
+            if (!first)
+                first = box;
+        }
+    }
+    return first;
+}
+
+std::vector<QRectF> MapRenderer::BaseLabels(const MapView& view) const
+{
+    const MapView& v = baseLabelsView_;
+    if (v.size != view.size || v.metresPerPixel != view.metresPerPixel || v.middle.x != view.middle.x ||
+        v.middle.y != view.middle.y)
+        return {};
+    return baseLabels_;
+}
+
 void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Overlays& overlays) const
 {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF frame(0, 0, view.size.width(), view.size.height());
+    painter.setClipRect(frame);
+    // A raster picture at the view's own pixels: dots stamped, labels from
+    // ready pictures. Anything else (a printer) gets vectors.
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                        painter.transform().isIdentity();
 
     if (overlays.route.size() >= 2) {
         painter.setPen(QPen(kRoute, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -595,43 +1129,82 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     for (const GeoPoint& r : overlays.route)
         painter.drawRect(QRectF(view.ToPixel(projection_.Forward(r.latitude, r.longitude)) - QPointF(3, 3), QSizeF(6, 6)));
 
-    QFont font = painter.font();
-    font.setPointSizeF(8);
-    font.setBold(false);
-    painter.setFont(font);
-    const std::vector<Placed> placed = PlaceStations(view, overlays.stations, font);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kStation);
-    for (const Placed& p : placed)
-        if (frame.contains(p.dot))
-            painter.drawEllipse(p.dot, 3, 3);
-    painter.setPen(kStation.darker(150));
+    const QFont font = LabelFont(painter.font(), 8, false);
+    const std::optional<QRectF> pathBox = PathLabel(view, overlays);
+    std::vector<QRectF> taken = BaseLabels(view);
+    if (pathBox)
+        taken.push_back(*pathBox);
+    const std::vector<Placed> placed = PlaceStations(view, overlays.stations, font, taken);
+    if (raster && !placed.empty()) {
+        // One layer for all dots; a spot already stamped is not stamped again.
+        static const std::vector<std::uint8_t> kDot = [] {
+            std::vector<std::uint8_t> alpha(49);
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 7; ++x) {
+                    int inside = 0;
+                    for (int sy = 0; sy < 4; ++sy)
+                        for (int sx = 0; sx < 4; ++sx)
+                            inside += std::hypot(x - 3 + (sx + 0.5) / 4 - 0.5, y - 3 + (sy + 0.5) / 4 - 0.5) <= 3.0;
+                    alpha[std::size_t(y * 7 + x)] = std::uint8_t(inside * 255 / 16);
+                }
+            return alpha;
+        }();
+        // Coverage first (the most of any dot at each pixel), then one
+        // pass turns it into the dots' colour.
+        const int w = view.size.width(), h = view.size.height();
+        std::vector<std::uint8_t> cover(std::size_t(w * h), 0);
+        for (const Placed& p : placed) {
+            if (!(p.dot.x() > -4 && p.dot.y() > -4 && p.dot.x() < w + 4 && p.dot.y() < h + 4))
+                continue;
+            const int cx = int(std::lround(p.dot.x())), cy = int(std::lround(p.dot.y()));
+            if (cx >= 0 && cy >= 0 && cx < w && cy < h && cover[std::size_t(cy * w + cx)] == 255)
+                continue;  // a dot is there already
+            const int x0 = std::max(0, cx - 3), x1 = std::min(w - 1, cx + 3);
+            for (int y = std::max(0, cy - 3); y <= std::min(h - 1, cy + 3); ++y) {
+                std::uint8_t* row = cover.data() + std::size_t(y * w);
+                const std::uint8_t* spot = kDot.data() + std::size_t((y - cy + 3) * 7 - cx + 3);
+                for (int x = x0; x <= x1; ++x)
+                    row[x] = std::max(row[x], spot[x]);
+            }
+        }
+        QImage dots(view.size, QImage::Format_ARGB32_Premultiplied);
+        const unsigned red = unsigned(kStation.red()), green = unsigned(kStation.green()), blue = unsigned(kStation.blue());
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
+            const std::uint8_t* row = cover.data() + std::size_t(y * w);
+            for (int x = 0; x < w; ++x) {
+                const unsigned a = row[x];
+                line[x] = a ? qRgba(int(red * a / 255), int(green * a / 255), int(blue * a / 255), int(a)) : 0;
+            }
+        }
+        painter.drawImage(0, 0, dots);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kStation);
+        for (const Placed& p : placed)
+            if (frame.adjusted(-3, -3, 3, 3).contains(p.dot))
+                painter.drawEllipse(p.dot, 3, 3);
+    }
+    const QColor labelColour = kStation.darker(150);
     for (std::size_t i = 0; i < placed.size(); ++i)
         if (!placed[i].label.isEmpty())
-            painter.drawText(placed[i].label, Qt::AlignLeft | Qt::AlignVCenter, overlays.stations[i].call);
+            Label(painter, placed[i].label, overlays.stations[i].call, font, labelColour);
 
     if (overlays.from && overlays.to) {
         painter.setPen(QPen(kPath, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
         DrawGeodesic(painter, view, *overlays.from, *overlays.to);
-        // The calculator's own texts: the map never computes a second, differing answer.
-        const QString& text = overlays.pathText;
         const QPointF end = view.ToPixel(projection_.Forward(overlays.to->latitude, overlays.to->longitude));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(kPath);
         painter.drawEllipse(end, 3.5, 3.5);
-        if (!text.isEmpty()) {
-            QFont bold = font;
-            bold.setBold(true);
-            bold.setPointSizeF(9);
-            painter.setFont(bold);
-            const QFontMetricsF metrics(bold);
-            QRectF box(end + QPointF(8, 4), QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 2));
-            box.moveRight(std::min(box.right(), frame.right() - 2));
-            box.moveBottom(std::min(box.bottom(), frame.bottom() - 2));
-            painter.setPen(Qt::NoPen);
+        if (pathBox) {
             painter.setBrush(QColor(255, 255, 255, 210));
-            painter.drawRoundedRect(box, 3, 3);
+            painter.drawRoundedRect(*pathBox, 3, 3);
+            const QFont bold = LabelFont(painter.font(), 9, true);
+            painter.setFont(bold);
             painter.setPen(kPath.darker(130));
-            painter.drawText(box, Qt::AlignCenter, text);
+            painter.drawText(*pathBox, Qt::AlignCenter, PathText(overlays));
         }
     }
 
@@ -640,6 +1213,7 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     painter.setPen(QPen(Qt::black, 1.5));
     painter.drawLine(centre - QPointF(7, 0), centre + QPointF(7, 0));
     painter.drawLine(centre - QPointF(0, 7), centre + QPointF(0, 7));
+    painter.restore();
 }
 
 QImage MapRenderer::Render(const MapView& view, const Overlays& overlays)

@@ -7,6 +7,7 @@
 #include "map/geodata.h"
 #include "map/projection.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -81,6 +82,9 @@ struct MapView {
 double WidestMetresPerPixel(const QSize& size);
 double ClosestMetresPerPixel(const QSize& size);
 
+// Where labels are: a screen grid of the boxes placed so far.
+class LabelBoard;
+
 // Distance and azimuth from the centre, and the text that names them.
 struct FromCentre {
     double km = 0, azimuth = 0;
@@ -92,6 +96,10 @@ public:
     ~MapRenderer();
 
     void SetCentre(const GeoPoint& centre);
+    // The centre moved by less than the picture would show: distances and
+    // azimuths are measured from `centre`, the projection stays as it is.
+    void NudgeCentre(const GeoPoint& centre) { centre_ = centre; }
+    const GeoPoint& Centre() const { return centre_; }
     // New outlines (once a background load finishes); the projected caches start afresh.
     void SetData(std::shared_ptr<const MapData> data);
     const MapData& Data() const { return *data_; }
@@ -101,17 +109,28 @@ public:
     int ShoreLevel(const MapView& view) const;
 
     QImage RenderBase(const MapView& view, bool kilometres);
+    // The base with any painter (a printer's too), the view's pixels in the
+    // painter's coordinates.
+    void PaintBase(QPainter& painter, const MapView& view, bool kilometres);
+    // On a raster picture without a transform the dots are stamped in one
+    // pass; on any other painter (a printer) they are drawn as vectors.
     void PaintOverlays(QPainter& painter, const MapView& view, const Overlays& overlays) const;
-    // Base and overlays in one picture, for saving and printing.
+    // Base and overlays in one picture, for saving.
     QImage Render(const MapView& view, const Overlays& overlays);
 
     // Where a station's dot and label land (for hit tests and checks).
     struct Placed {
         QPointF dot;
-        QRectF label;  // empty when the label was thinned out
+        QRectF label;  // empty when the label was thinned out or is off the view
     };
+    // Labels go where they overlap neither each other nor `taken` (the
+    // base's and the path's labels), the first station of a spot first.
     std::vector<Placed> PlaceStations(const MapView& view, const std::vector<MapStation>& stations,
-                                      const QFont& font) const;
+                                      const QFont& font, const std::vector<QRectF>& taken = {}) const;
+    // The labels the last base picture placed (fields, squares, rings), and
+    // the path label for these overlays.
+    std::vector<QRectF> BaseLabels(const MapView& view) const;
+    std::optional<QRectF> PathLabel(const MapView& view, const Overlays& overlays) const;
 
     FromCentre Measure(const GeoPoint& point) const;
 
@@ -119,13 +138,33 @@ private:
     struct Layer;
     Layer& LayerFor(int kind, int level);
     void DrawLines(QPainter& painter, const MapView& view, Layer& layer, bool fill);
-    void DrawGrid(QPainter& painter, const MapView& view);
-    void DrawRings(QPainter& painter, const MapView& view, bool kilometres) const;
+    void DrawGrid(QPainter& painter, const MapView& view, LabelBoard& board);
+    void DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board) const;
     void DrawCompass(QPainter& painter, const MapView& view) const;
     void DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
+    std::vector<QPointF> GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
+
+    // The stations projected for the current centre, and what they were projected from.
+    const std::vector<Projected>& ProjectedStations(const std::vector<MapStation>& stations) const;
+    QString PathText(const Overlays& overlays) const;
+    // A name with a light halo.
+    void Label(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& colour) const;
 
     std::shared_ptr<const MapData> data_;
     Projection projection_;
+    GeoPoint centre_;
+    mutable std::vector<GeoPoint> stationsFrom_;
+    mutable std::vector<Projected> stationsAt_;
+    mutable bool stationsValid_ = false;
+    mutable QHash<QString, QImage> labelSprites_;  // names with their halo, for raster pictures
+    struct FieldMark {
+        Projected at;
+        double high, wide;  // metres up and across the field
+        QString name;
+    };
+    std::vector<FieldMark> fieldMarks_;
+    std::vector<QRectF> baseLabels_;
+    MapView baseLabelsView_;
     std::vector<std::unique_ptr<Layer>> layers_;
     std::array<LineSet, 2> grid_;  // field and square lines
     std::array<std::unique_ptr<LineSet>, kShoreResolutions.size()> dcwCountries_, dcwStates_;

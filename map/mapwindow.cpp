@@ -3,6 +3,9 @@
 #include "geo/locator.h"
 #include "platform/messages.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QFontMetricsF>
 #include <QFileDialog>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
@@ -17,6 +20,8 @@ namespace map {
 namespace {
 
 const QString kSettingsGroup = QStringLiteral("map");
+// Pixels a new centre must be away from the old one to be drawn again.
+constexpr double kUnseenMove = 3.0;
 
 std::optional<GeoPoint> DecodeLocator(const QString& text)
 {
@@ -67,11 +72,15 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     connect(SaveImage1, &QAction::triggered, this, platform::Guarded([this] { SaveImage1Click(); }));
     connect(Print1, &QAction::triggered, this, platform::Guarded([this] { Print1Click(); }));
     connect(Close1, &QAction::triggered, this, &QWidget::close);
-    connect(ZoomIn1, &QAction::triggered, this,
-            [this] { Canvas->ZoomAt(QPointF(Canvas->width() / 2.0, Canvas->height() / 2.0), 2.0); });
-    connect(ZoomOut1, &QAction::triggered, this,
-            [this] { Canvas->ZoomAt(QPointF(Canvas->width() / 2.0, Canvas->height() / 2.0), 0.5); });
+    connect(ZoomIn1, &QAction::triggered, this, [this] { Canvas->ZoomAt(Canvas->ZoomPoint(), 2.0); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { Canvas->ZoomAt(Canvas->ZoomPoint(), 0.5); });
     connect(WholeEarth1, &QAction::triggered, this, [this] { Canvas->ShowWholeEarth(); });
+
+    // Quitting may leave the window shown to the end.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            SaveSettings();
+    });
 
     // The other windows say nothing when their points change; look now and then while shown.
     refresh_.setInterval(1000);
@@ -95,6 +104,9 @@ MapWindow::~MapWindow()
     // The reading holds no pointer to the window; its result is dropped
     // (the application waits for its thread pool when it ends).
     loading_.disconnect(this);
+    // The program ends with the map open: no hide comes first.
+    if (isVisible())
+        SaveSettings();
 }
 
 bool MapWindow::SetCentre(const QString& locator)
@@ -106,9 +118,18 @@ bool MapWindow::SetCentre(const QString& locator)
     if (checked == centre_)
         return true;  // the same centre keeps the view as the user left it
     centre_ = checked;
+    setWindowTitle(QStringLiteral("Map - centred on %1").arg(centre_));
+    // A move the picture would not show (a vehicle followed by the GPS, at
+    // a wide view) keeps the projected outlines; measurements follow it.
+    const QPointF moved = Canvas->View().ToPixel(renderer_->Proj().Forward(p->latitude, p->longitude)) -
+                          Canvas->View().ToPixel({0, 0});
+    if (centreSet_ && std::hypot(moved.x(), moved.y()) < kUnseenMove) {
+        renderer_->NudgeCentre(*p);
+        return true;
+    }
+    centreSet_ = true;
     renderer_->SetCentre(*p);
     Canvas->CentreChanged();
-    setWindowTitle(QStringLiteral("Map - centred on %1").arg(centre_));
     return true;
 }
 
@@ -148,16 +169,70 @@ bool MapWindow::SaveImage(const QString& path) { return Canvas->Picture().save(p
 
 void MapWindow::PrintTo(QPrinter& printer)
 {
-    const QImage picture = Canvas->Picture();
+    const MapView shown = Canvas->View();
+    const Overlays overlays = Canvas->CurrentOverlays();
+    printer.setPageOrientation(shown.size.width() > shown.size.height() ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("The print job could not be started.");
-    const QRect page = painter.viewport();
-    QSize fitted = picture.size();
-    fitted.scale(page.size(), Qt::KeepAspectRatio);
-    const QRect target(page.x() + (page.width() - fitted.width()) / 2, page.y() + (page.height() - fitted.height()) / 2,
-                       fitted.width(), fitted.height());
-    painter.drawImage(target, picture);
+    const QRectF page = painter.viewport();
+    const double dot = printer.resolution() / 72.0;  // device pixels per point
+
+    // The title above the map, the scale below it.
+    QFont titleFont = painter.font();
+    titleFont.setPointSizeF(12);
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    const double titleHeight = QFontMetricsF(titleFont, &printer).height() * 1.6;
+    const QString title = QStringLiteral("Map centred on %1   %2")
+                              .arg(centre_, QDate::currentDate().toString(Qt::ISODate));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(page.left(), page.top(), page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     title);
+    QFont small = painter.font();
+    small.setPointSizeF(9);
+    small.setBold(false);
+    const double scaleHeight = QFontMetricsF(small, &printer).height() * 2.2;
+    const QRectF area(page.left(), page.top() + titleHeight, page.width(), page.height() - titleHeight - scaleHeight);
+
+    // The same view drawn again for the paper: as much more of the Earth
+    // round it as fills the area, at the printer's resolution.
+    const double s = std::min(area.width() / shown.size.width(), area.height() / shown.size.height());
+    MapView paper = shown;
+    paper.size = QSize(int(area.width() / s), int(area.height() / s));
+    painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(s, s);
+    renderer_->PaintBase(painter, paper, overlays.kilometres);
+    renderer_->PaintOverlays(painter, paper, overlays);
+    painter.restore();
+    Canvas->Redraw();  // the renderer now knows the paper's names, not the screen's
+    painter.setPen(QPen(Qt::black, 0.5 * dot));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area);
+
+    // A bar of a round distance, about a fifth of the map across; true
+    // along the lines from the centre.
+    const double unitMetres = overlays.kilometres ? 1000.0 : 1000.0 / 0.6214;
+    const double metresPerDevice = paper.metresPerPixel / s;
+    const double want = area.width() / 5 * metresPerDevice / unitMetres;
+    double bar = std::pow(10.0, std::floor(std::log10(want)));
+    for (double step : {2.0, 5.0, 10.0})
+        if (bar * step <= want)
+            bar = std::pow(10.0, std::floor(std::log10(want))) * step;
+    const double length = bar * unitMetres / metresPerDevice;
+    const double y = area.bottom() + scaleHeight * 0.45;
+    painter.setPen(QPen(Qt::black, 1.0 * dot));
+    painter.drawLine(QPointF(area.left(), y), QPointF(area.left() + length, y));
+    for (double x : {area.left(), area.left() + length / 2, area.left() + length})
+        painter.drawLine(QPointF(x, y - 3 * dot), QPointF(x, y + 3 * dot));
+    painter.setFont(small);
+    painter.drawText(QRectF(area.left() + length + 8 * dot, area.bottom(), page.width() / 2, scaleHeight * 0.9),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("%1 %2 from the centre outwards")
+                         .arg(bar, 0, 'f', 0)
+                         .arg(overlays.kilometres ? QStringLiteral("km") : QStringLiteral("miles")));
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw std::runtime_error("The print job could not be finished.");
 }

@@ -66,6 +66,7 @@ private:
     QTimer refresh_;
     QFutureWatcher<std::shared_ptr<const MapData>> loading_;
     bool reading_ = false;
+    bool centreSet_ = false;
 };
 
 }  // namespace map

@@ -49,6 +49,24 @@ bool AroundIs(const QImage& image, QPointF at, QColor colour)
     return hits * 2 > total;
 }
 
+// Land or sea round `at`: within four pixels the one colour outnumbers the
+// other (grid lines, rings and names may cover much of a spot).
+bool MostlyFilled(const QImage& image, QPointF at, bool land)
+{
+    const QColor landColour(242, 236, 217), seaColour(207, 227, 243);
+    auto near = [](const QColor& c, const QColor& d) {
+        return std::abs(c.red() - d.red()) + std::abs(c.green() - d.green()) + std::abs(c.blue() - d.blue()) < 12;
+    };
+    int lands = 0, seas = 0;
+    for (int dx = -4; dx <= 4; ++dx)
+        for (int dy = -4; dy <= 4; ++dy) {
+            const QColor c = image.pixelColor(int(at.x()) + dx, int(at.y()) + dy);
+            lands += near(c, landColour);
+            seas += near(c, seaColour);
+        }
+    return land ? lands >= 10 && lands > 3 * seas : seas >= 10 && seas > 3 * lands;
+}
+
 TEST(MapProjection, PointsLandAtTheirDistanceAndAzimuthFromTheCentre)
 {
     map::MapRenderer renderer(std::make_shared<map::MapData>());
@@ -114,10 +132,12 @@ TEST(MapRender, FixedViewOfEm13naShowsLandSeaStationAndPath)
     const MapView view = FixedView();
     map::Overlays overlays;
     overlays.kilometres = true;
-    const GeoPoint houston{29.76, -95.37};
+    // On a square's edge, where its label finds room between the squares' names.
+    const GeoPoint houston{31.0, -96.6};
     overlays.stations = {{QStringLiteral("W5HOU"), houston}};
     overlays.from = kEm13na;
     overlays.to = GeoPoint{35.2, -101.8};  // Amarillo
+    overlays.pathText = QStringLiteral("299.8°  588.3 km.");
     const QImage image = renderer.Render(view, overlays);
     ASSERT_EQ(image.size(), view.size);
 
@@ -127,14 +147,14 @@ TEST(MapRender, FixedViewOfEm13naShowsLandSeaStationAndPath)
 
     auto pixel = [&](double lat, double lon) { return view.ToPixel(renderer.Proj().Forward(lat, lon)); };
     // Land in central Texas (west of Austin), sea in the Gulf of Mexico.
-    EXPECT_TRUE(AroundIs(image, pixel(30.6, -99.2), QColor(242, 236, 217)));
+    EXPECT_TRUE(AroundIs(image, pixel(30.2, -99.6), QColor(242, 236, 217)));
     EXPECT_TRUE(AroundIs(image, pixel(26.0, -91.0), QColor(207, 227, 243)));
     EXPECT_FALSE(AroundIs(image, pixel(26.0, -91.0), QColor(242, 236, 217)));
 
     // The station's dot and its label where they were placed.
     QFont font;
     font.setPointSizeF(8);
-    const auto placed = renderer.PlaceStations(view, overlays.stations, font);
+    const auto placed = renderer.PlaceStations(view, overlays.stations, font, renderer.BaseLabels(view));
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_LT(std::hypot(placed[0].dot.x() - pixel(houston.latitude, houston.longitude).x(),
                          placed[0].dot.y() - pixel(houston.latitude, houston.longitude).y()),
@@ -161,6 +181,66 @@ TEST(MapRender, FixedViewOfEm13naShowsLandSeaStationAndPath)
     EXPECT_GT(mid.blue(), 60);
 }
 
+// Land and sea from centres whose antipode lies in the sea, on land, at a
+// pole, and from the poles themselves, at the whole Earth and zoomed in 2x
+// and 8x on each place (near the rim too).
+TEST(MapRender, LandAndSeaAreRightFromEveryCentreAtEveryZoom)
+{
+    struct Place {
+        double latitude, longitude;
+        bool land;
+    };
+    struct Centre {
+        const char* name;
+        GeoPoint at;
+        std::vector<Place> places;
+    };
+    // Places off the field and square lines and names.
+    const std::vector<Centre> centres{
+        {"RF80LQ", {-41.31, 174.79},  // antipode in Spain
+         {{-38.3, 160.7, false}, {-20.3, -150.7, false}, {-58.3, 150.7, false}, {38.3, -40.7, false},
+          {-25.3, 134.7, true}, {47.3, 78.7, true}, {23.3, 13.7, true}, {40.3, -3.7, true}}},
+        {"FD54", {-55.5, -69}, // antipode in Siberia
+         {{-45.3, -100.7, false}, {-40.3, -30.7, false}, {-30.3, 80.7, false}, {-35.3, -64.7, true},
+          {60.3, 100.7, true}, {52.3, 118.7, true}}},
+        {"north pole", {90, 0},
+         {{38.3, -40.7, false}, {-60.3, -100.7, false}, {75.3, -40.7, true}, {-80.3, 0.7, true}, {-85.3, 120.7, true}}},
+        {"south pole", {-90, 0},
+         {{-60.3, -100.7, false}, {85.3, 0.7, false}, {-80.3, -120.7, true}, {75.3, -40.7, true}, {23.3, 13.7, true}}},
+        {"BL11", {21.5, -157}, // antipode in Botswana
+         {{-25.3, 60.7, false}, {-25.3, -10.7, false}, {30.3, -150.7, false}, {0.3, 22.7, true}, {-28.3, 24.7, true},
+          {-21.3, 24.7, true}}},
+        {"EM13NA", kEm13na,
+         {{26.3, -90.7, false}, {0.3, -130.7, false}, {-20.3, 80.7, false}, {44.3, -102.7, true}, {23.3, 13.7, true}}},
+    };
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
+    QDir().mkpath(folder);
+    map::MapRenderer renderer(InstalledData());
+    for (const Centre& c : centres) {
+        renderer.SetCentre(c.at);
+        MapView whole;
+        whole.size = QSize(800, 600);
+        whole.metresPerPixel = map::WidestMetresPerPixel(whole.size);
+        const QImage earth = renderer.RenderBase(whole, true);
+        earth.save(folder + QStringLiteral("/land_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        for (const Place& p : c.places) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << p.latitude << ", " << p.longitude);
+            const map::Projected at = renderer.Proj().Forward(p.latitude, p.longitude);
+            EXPECT_TRUE(MostlyFilled(earth, whole.ToPixel(at), p.land))
+                << "whole Earth, " << earth.pixelColor(whole.ToPixel(at).toPoint()).name().toStdString() << " at "
+                << whole.ToPixel(at).x() << ", " << whole.ToPixel(at).y();
+            for (double zoom : {2.0, 8.0}) {
+                MapView view = whole;
+                view.metresPerPixel /= zoom;
+                view.middle = at;
+                const QImage image = renderer.RenderBase(view, true);
+                EXPECT_TRUE(MostlyFilled(image, view.ToPixel(at), p.land))
+                    << zoom << "x, " << image.pixelColor(view.ToPixel(at).toPoint()).name().toStdString();
+            }
+        }
+    }
+}
+
 TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
 {
     map::MapRenderer renderer(std::make_shared<map::MapData>());
@@ -177,6 +257,100 @@ TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
     EXPECT_TRUE(placed[1].label.isEmpty());
     EXPECT_TRUE(placed[2].label.isEmpty());
     EXPECT_FALSE(placed[3].label.isEmpty());
+}
+
+// Labels with a crowd of stations: none overlaps another, station labels
+// keep off the field, square, ring and path labels, the path label stays
+// on the visible part of the path, and field or square names show at every zoom.
+TEST(MapRender, LabelsKeepApartAndStayReadable)
+{
+    map::MapRenderer renderer(InstalledData());
+    renderer.SetCentre(kEm13na);
+    MapView view;
+    view.size = QSize(1000, 800);
+    map::Overlays overlays;
+    for (int i = 0; i < 3000; ++i)  // a grid of stations round the centre, many per label's room
+        overlays.stations.push_back(
+            {QStringLiteral("W%1X").arg(i), {kEm13na.latitude - 6 + (i / 60) * 0.25, kEm13na.longitude - 8 + (i % 60) * 0.25}});
+    overlays.from = kEm13na;
+    overlays.to = GeoPoint{45.5, -73.6};  // Montreal
+    overlays.pathText = QStringLiteral("52.9°  2355.0 km.");
+    QFont font;
+    font.setPixelSize(11);
+    auto disjoint = [](const std::vector<QRectF>& boxes) {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                if (boxes[i].intersects(boxes[j]))
+                    return false;
+        return true;
+    };
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
+    QDir().mkpath(folder);
+    for (double zoom : {1.0, 2.0, 4.0, 8.0, 16.0, 32.0}) {
+        SCOPED_TRACE(testing::Message() << zoom << "x");
+        view.metresPerPixel = map::WidestMetresPerPixel(view.size) / zoom;
+        view.middle = {};
+        QImage image = renderer.RenderBase(view, true);
+        const std::vector<QRectF> base = renderer.BaseLabels(view);
+        EXPECT_GE(base.size(), 2u) << "no field or square names";
+        EXPECT_TRUE(disjoint(base));
+        const std::optional<QRectF> path = renderer.PathLabel(view, overlays);
+        ASSERT_TRUE(path);
+        std::vector<QRectF> fixed = base;
+        fixed.push_back(*path);
+        std::vector<QRectF> labels;
+        for (const auto& p : renderer.PlaceStations(view, overlays.stations, font, fixed))
+            if (!p.label.isEmpty())
+                labels.push_back(p.label);
+        EXPECT_GE(labels.size(), zoom >= 4 ? 5u : 1u);
+        EXPECT_TRUE(disjoint(labels));
+        for (const QRectF& f : fixed)
+            for (const QRectF& l : labels)
+                EXPECT_FALSE(f.intersects(l)) << "a station's label over a fixed one";
+        QPainter painter(&image);
+        renderer.PaintOverlays(painter, view, overlays);
+        painter.end();
+        image.save(folder + QStringLiteral("/labels_%1x.png").arg(zoom));
+    }
+
+    // Halo: round the station labels of the last picture light pixels next to dark letters.
+    view.metresPerPixel = 3000;
+    const QImage image = renderer.Render(view, overlays);
+    const auto placed = renderer.PlaceStations(view, overlays.stations, font, renderer.BaseLabels(view));
+    int dark = 0, light = 0;
+    for (const auto& p : placed) {
+        if (p.label.isEmpty())
+            continue;
+        for (int x = int(p.label.left()); x < int(p.label.right()); ++x)
+            for (int y = int(p.label.top()); y < int(p.label.bottom()); ++y) {
+                const int l = image.pixelColor(x, y).lightness();
+                dark += l < 90;
+                light += l > 235;
+            }
+    }
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(light, dark / 2);
+
+    // The path's far end above and left of the view: the label still shows,
+    // beside a part of the path inside the view.
+    view.metresPerPixel = 2000;
+    view.middle = renderer.Proj().Forward(40.0, -80.0);
+    view.middle.x += 600e3;
+    view.middle.y -= 500e3;
+    const QRectF frame(0, 0, view.size.width(), view.size.height());
+    const QPointF end = view.ToPixel(renderer.Proj().Forward(overlays.to->latitude, overlays.to->longitude));
+    ASSERT_LT(end.y(), 0);
+    const std::optional<QRectF> path = renderer.PathLabel(view, overlays);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(frame.contains(*path));
+    const QImage shifted = renderer.Render(view, overlays);
+    int pathInk = 0;
+    for (int x = int(path->left()) - 12; x < int(path->right()) + 12; ++x)
+        for (int y = int(path->top()) - 12; y < int(path->bottom()) + 12; ++y) {
+            const QColor c = shifted.pixelColor(std::clamp(x, 0, 999), std::clamp(y, 0, 799));
+            pathInk += c.red() > 150 && c.green() < 60 && c.blue() > 60;
+        }
+    EXPECT_GT(pathInk, 5) << "the label is not beside the path";
 }
 
 TEST(MapRender, MissingDataLeavesGridAndStationsWithANote)
@@ -201,7 +375,7 @@ TEST(MapRender, MissingDataLeavesGridAndStationsWithANote)
     const QImage image = renderer.Render(view, overlays);
     auto pixel = [&](double lat, double lon) { return view.ToPixel(renderer.Proj().Forward(lat, lon)); };
     // No land anywhere: Texas is drawn as sea, and the field line at 30°N is there.
-    EXPECT_TRUE(AroundIs(image, pixel(30.6, -99.2), QColor(207, 227, 243)));
+    EXPECT_TRUE(AroundIs(image, pixel(30.2, -99.6), QColor(207, 227, 243)));
     int gridInk = 0;
     for (double lon = -100; lon < -98; lon += 0.05) {
         const QColor c = image.pixelColor(pixel(30.0, lon).toPoint());

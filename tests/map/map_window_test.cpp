@@ -6,11 +6,15 @@
 #include "geo/locator.h"
 #include "map/mapwindow.h"
 #include "platform/dragdata.h"
+#include "platform/settings.h"
 #include "platform/stringgrid.h"
 #include "rover/rovermatrix.h"
 #include "support/forms_fixture.h"
 
+#include <QDate>
+#include <QDir>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QPrinter>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -48,12 +52,13 @@ public:
     QString PathText() const override { return QString(); }
     std::vector<map::HostStation> Stations() const override { return stations; }
     std::vector<QString> RouteLocators() const override { return {}; }
-    bool Kilometres() const override { return true; }
+    bool Kilometres() const override { return kilometres; }
     void PickToGrid(const QString& locator) override { picked.push_back(locator); }
     std::unique_ptr<QPrinter> OpenPrinter() override { throw std::runtime_error("no printer here"); }
 
     std::vector<map::HostStation> stations;
     std::vector<QString> picked;
+    bool kilometres = true;
 };
 
 class MapWindowTest : public ::testing::Test {
@@ -101,6 +106,11 @@ TEST_F(MapWindowTest, HoverTellsLocatorPlaceDistanceAndAzimuth)
     ASSERT_GE(parts.size(), 6);
     EXPECT_NEAR(parts[3].toDouble(), 32, 3) << status.toStdString();
     EXPECT_NEAR(parts.last().chopped(1).toDouble(), 209, 5) << status.toStdString();
+
+    // Miles chosen elsewhere: the line says them without a move of the pointer.
+    host.kilometres = false;
+    window->RefreshOverlays();
+    EXPECT_TRUE(window->StatusText().contains(QStringLiteral(" miles"))) << window->StatusText().toStdString();
 }
 
 TEST_F(MapWindowTest, ClickPicksTheLocatorUnderThePointerButAPanDoesNot)
@@ -138,6 +148,23 @@ TEST_F(MapWindowTest, WheelZoomKeepsThePointUnderThePointerWithinLimits)
     const QPointF after = canvas->View().ToPixel(projection().Forward(before->latitude, before->longitude));
     EXPECT_LT(std::hypot(after.x() - at.x(), after.y() - at.y()), 0.5);
 
+    // "+" zooms about the pointer when it is over the map, else about the middle.
+    const QPointF pointer(600, 200);
+    QTest::mouseMove(canvas, pointer.toPoint());
+    const std::optional<map::GeoPoint> under = canvas->PointAt(pointer);
+    ASSERT_TRUE(under);
+    QTest::keyClick(canvas, Qt::Key_Plus);
+    EXPECT_NEAR(canvas->View().metresPerPixel, 3000 / 1.5625 / 2, 1e-6);
+    const QPointF kept = canvas->View().ToPixel(projection().Forward(under->latitude, under->longitude));
+    EXPECT_LT(std::hypot(kept.x() - pointer.x(), kept.y() - pointer.y()), 0.5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(canvas, &leave);
+    const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+    const std::optional<map::GeoPoint> inMiddle = canvas->PointAt(middle);
+    QTest::keyClick(canvas, Qt::Key_Minus);
+    const QPointF stays = canvas->View().ToPixel(projection().Forward(inMiddle->latitude, inMiddle->longitude));
+    EXPECT_LT(std::hypot(stays.x() - middle.x(), stays.y() - middle.y()), 0.5);
+
     // Far in and far out stop at about 50 km across and the whole Earth.
     for (int i = 0; i < 40; ++i)
         canvas->ZoomAt(at, 2);
@@ -156,11 +183,42 @@ TEST_F(MapWindowTest, ZoomIsRememberedForTheNextWindow)
     EXPECT_DOUBLE_EQ(next.Canvas->View().metresPerPixel, 1234);
 }
 
-TEST_F(MapWindowTest, PrintPutsTheViewOnOnePage)
+TEST_F(MapWindowTest, SizePlaceAndZoomAreKeptWhenTheProgramEndsWithTheMapOpen)
 {
+    window->move(120, 90);
+    window->resize(640, 480);
+    canvas->SetMetresPerPixel(2222);
+    QTest::qWait(50);
+    const QSize size = window->size();
+    const QPoint place = window->pos();
+    ASSERT_TRUE(window->isVisible());
+    window.reset();  // the program's windows go while the map is shown
+
+    FakeHost other;
+    map::MapWindow next(other, InstalledData());
+    EXPECT_DOUBLE_EQ(next.Canvas->View().metresPerPixel, 2222);
+    EXPECT_EQ(next.size(), size);
+    // Within the window frame's few pixels.
+    EXPECT_LE((next.pos() - place).manhattanLength(), 6);
+    const QSettings file = platform::ProgramSettings();
+    EXPECT_TRUE(file.childGroups().contains(QStringLiteral("map")));
+}
+
+// The print: the view drawn again as vectors on one landscape page, filling
+// it, under a title with the centre and the date and over a scale; read
+// back with poppler's tools.
+TEST_F(MapWindowTest, PrintDrawsTheMapAgainOnALandscapePage)
+{
+    // On a square's lower edge, where its label has room between the squares' names.
+    host.stations = {{QStringLiteral("EM10MA"), QStringLiteral("W5HOU")}};
+    window->RefreshOverlays();
+    window->resize(900, 600);
+    QTest::qWait(20);
+    ASSERT_GT(canvas->width(), canvas->height());
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
     printer.setOutputFileName(pdf);
     window->PrintTo(printer);
@@ -168,7 +226,44 @@ TEST_F(MapWindowTest, PrintPutsTheViewOnOnePage)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1);
-    EXPECT_TRUE(bytes.contains("/Subtype /Image"));
+    EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "a bitmap instead of vectors";
+
+    auto run = [&](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("EM13NA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDate::currentDate().toString(Qt::ISODate))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" km from the centre"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("W5HOU"))) << text.toStdString();
+
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height()) << "not landscape";
+    // The map reaches across the page: land or sea near both side margins, and
+    // well down the page.
+    auto mapColour = [&](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        return std::abs(c.red() - 207) + std::abs(c.green() - 227) + std::abs(c.blue() - 243) < 40 ||
+               std::abs(c.red() - 242) + std::abs(c.green() - 236) + std::abs(c.blue() - 217) < 40;
+    };
+    auto rowHasMap = [&](int y, int x0, int x1) {
+        int hits = 0;
+        for (int x = x0; x < x1; ++x)
+            hits += mapColour(x, y);
+        return hits > (x1 - x0) / 3;
+    };
+    const int w = page.width(), h = page.height();
+    EXPECT_TRUE(rowHasMap(h / 2, w / 20, w / 6)) << "nothing at the left";
+    EXPECT_TRUE(rowHasMap(h / 2, w - w / 6, w - w / 20)) << "nothing at the right";
+    EXPECT_TRUE(rowHasMap(h * 4 / 5, w / 3, w * 2 / 3)) << "nothing low on the page";
+    QDir().mkpath(QStringLiteral(MAP_ARTEFACTS));
+    page.save(QStringLiteral(MAP_ARTEFACTS) + QStringLiteral("/print_page.png"));
 
     const QString png = dir.filePath(QStringLiteral("map.png"));
     ASSERT_TRUE(window->SaveImage(png));

@@ -59,12 +59,12 @@ void TConfigForm1::FormCreate()
 // The boxes are named by their captions, as the calculator names its own.
 double TConfigForm1::Latitude() const
 {
-    const double latitude = StrToFloat(Edit2->text(), Label4->text());
-    platform::CheckLatitude(latitude, Label4->text(), Edit2->text());
+    const double latitude = StrToFloat(Edit2->text(), platform::CaptionOf(Label4));
+    platform::CheckLatitude(latitude, platform::CaptionOf(Label4), Edit2->text());
     return latitude;
 }
 
-double TConfigForm1::Longitude() const { return StrToFloat(Edit3->text(), Label8->text()); }
+double TConfigForm1::Longitude() const { return StrToFloat(Edit3->text(), platform::CaptionOf(Label8)); }
 
 void TConfigForm1::Button1Click()
 {

@@ -126,8 +126,8 @@ std::array<QString, 3> TConvertDMS::BoxNames(const QString& what) const
     // The upper section's captions name its boxes; the lower section's rows
     // are named under their column's heading.
     if (what.isEmpty())
-        return {Label2->text(), Label3->text(), Label4->text()};
-    const auto row = [&what](const QLabel* caption) { return what + QLatin1Char(' ') + caption->text().toLower(); };
+        return {platform::CaptionOf(Label2), platform::CaptionOf(Label3), platform::CaptionOf(Label4)};
+    const auto row = [&what](const QLabel* caption) { return what + QLatin1Char(' ') + platform::CaptionOf(caption).toLower(); };
     return {row(Label12), row(Label13), row(Label14)};
 }
 
@@ -145,7 +145,7 @@ void TConvertDMS::Button1Click()
 void TConvertDMS::Button2Click()
 {
     try {
-        Label7->setText(DmsText(BoxValue(Edit4, Label8->text())));
+        Label7->setText(DmsText(BoxValue(Edit4, platform::CaptionOf(Label8))));
     } catch (...) {
         ShowFailure(QStringLiteral("Not a valid degree measure."), std::current_exception());
     }
@@ -155,13 +155,13 @@ void TConvertDMS::Button3Click()
 {
     // Stage 1: the decimal values. A failure ends it with the labels set so far.
     try {
-        double latitude = DmsBoxes(Edit5, Edit6, Edit7, BoxNames(Label10->text()));
+        double latitude = DmsBoxes(Edit5, Edit6, Edit7, BoxNames(platform::CaptionOf(Label10)));
         if (CheckBox1->isChecked())
             latitude = -latitude;
         Label15->setText(FloatToFixed(latitude, 6));
         Label17->setText(DmsText(latitude));
 
-        double longitude = DmsBoxes(Edit9, Edit10, Edit11, BoxNames(Label11->text()));
+        double longitude = DmsBoxes(Edit9, Edit10, Edit11, BoxNames(platform::CaptionOf(Label11)));
         if (CheckBox2->isChecked())
             longitude = -longitude;
         Label16->setText(FloatToFixed(longitude, 6));
@@ -171,10 +171,10 @@ void TConvertDMS::Button3Click()
     }
 
     // Stage 2: the locator of the values on show; its errors reach the error box.
-    const double latitude = StrToFloat(Label15->text(), Label10->text());
-    const double longitude = StrToFloat(Label16->text(), Label11->text());
+    const double latitude = StrToFloat(Label15->text(), platform::CaptionOf(Label10));
+    const double longitude = StrToFloat(Label16->text(), platform::CaptionOf(Label11));
     try {
-        platform::CheckLatitude(latitude, Label10->text(), Label15->text());
+        platform::CheckLatitude(latitude, platform::CaptionOf(Label10), Label15->text());
     } catch (const platform::RangeError&) {
         Edit8->clear();  // an old locator must not stand beside a latitude off the globe
         throw;

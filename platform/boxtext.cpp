@@ -1,5 +1,6 @@
 #include "platform/boxtext.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVariant>
 
@@ -33,6 +34,18 @@ void TooltipFollowsText(QLineEdit* box)
     box->setToolTip(Tooltip(box, box->text()));
     QObject::connect(box, &QLineEdit::textChanged, box,
                      [box](const QString& text) { box->setToolTip(Tooltip(box, text)); });
+}
+
+QString CaptionOf(const QLabel* label)
+{
+    const QString text = label->text();
+    QString caption;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;  // "&&" is one "&", "&L" is "L"
+        caption += text[i];
+    }
+    return caption;
 }
 
 }  // namespace platform

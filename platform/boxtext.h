@@ -4,6 +4,7 @@
 // whole value in the tooltip.
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 
 namespace platform {
@@ -15,5 +16,8 @@ void ShowBoxText(QLineEdit* box, const QString& text);
 // that has a designed hint as its tooltip keeps it: the hint alone while the
 // box is empty, under the value otherwise.
 void TooltipFollowsText(QLineEdit* box);
+
+// A caption as messages name its box: "&Latitude:" without its Alt-letter mark.
+QString CaptionOf(const QLabel* label);
 
 }  // namespace platform

@@ -856,12 +856,14 @@ void Tgridspreadsheet::TurnAntenna1Click()
         // The antenna is where the vehicle is: while the GPS is followed, the
         // azimuth is calculated from there, not from the home grid.
         const QString here = gps::FollowedLocator();
-        // The distance column holds azimuths from the grid named in its
-        // header, except in the two-way matrix, where it belongs to another
-        // pair; from any other grid than the table's home it is stale.
+        // The distance column holds azimuths from the home grid, except in
+        // the two-way matrix, where it belongs to another pair. "Calculate"
+        // names its grid in the header: from another grid it is stale.
+        const QString calculatedFrom = table.Cells(1, 0).trimmed();
+        const bool staleColumn = !geo::CheckGrid(calculatedFrom.toStdString()).invalid &&
+                                 calculatedFrom.compare(HomeGrid(), Qt::CaseInsensitive) != 0;
         std::optional<double> azimuth;
-        if (!CheckBox2->isChecked() && here.isEmpty() &&
-            table.Cells(1, 0).compare(HomeGrid(), Qt::CaseInsensitive) == 0)
+        if (!CheckBox2->isChecked() && here.isEmpty() && !staleColumn)
             azimuth = rotator::AzimuthInText(table.Cells(3, row));
         if (!azimuth) {
             const QString home = here.isEmpty() ? HomeGrid() : here;

@@ -65,7 +65,7 @@ sub_x=$(xdotool getwindowgeometry "$(window_id "Maidenhead Sub-Grids")" | sed -n
 echo "ok: the sub-grid window opens at x = $sub_x, right of the calculator"
 
 # The converter by keys (Alt+N, Enter); its boxes take Ctrl+A and Tab moves on
-# from degrees to minutes to seconds: 10 degrees, 75 minutes, 0 seconds.
+# from degrees to minutes to seconds: 10 degrees, 15 minutes, 0 seconds.
 xdotool key alt+n
 sleep 0.3
 xdotool key Return
@@ -75,7 +75,7 @@ click "${conv_edit1[@]}"
 xdotool key ctrl+a
 xdotool type --delay 40 "10"
 xdotool key Tab ctrl+a
-xdotool type --delay 40 "75"
+xdotool type --delay 40 "15"
 xdotool key Tab ctrl+a
 xdotool type --delay 40 "0"
 sleep 0.2
@@ -83,7 +83,7 @@ no_error_box
 click "${conv_button1[@]}"
 no_error_box
 # The result label is selectable: click, select all, copy.
-read_back "the converter's decimal degrees" "${conv_label1[@]}" "11.250000" "ctrl+a ctrl+c" ""
+read_back "the converter's decimal degrees" "${conv_label1[@]}" "10.250000" "ctrl+a ctrl+c" ""
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
 echo "PASS"

@@ -242,7 +242,7 @@ TEST_F(ConfigWindow, BoxesShowTheStartAndTheWholeValueInTheTooltip)
     w->close();
     EXPECT_EQ(Form1->Edit1->cursorPosition(), 0);
     EXPECT_EQ(Form1->Edit2->cursorPosition(), 0);
-    EXPECT_EQ(Form1->Edit1->toolTip(), "-33.0208333333333");
+    EXPECT_EQ(Form1->Edit1->toolTip().section(QLatin1Char('\n'), 0, 0), "-33.0208333333333");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 

@@ -552,12 +552,13 @@ TEST_F(Keyboard, FilledCoordinateBoxesShowTheirSignAndTheWholeValue)
     for (QLineEdit* box : {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit9, Form1->Edit10,
                            GpsForm->Edit1, GpsForm->Edit2}) {
         EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString();
-        EXPECT_EQ(box->toolTip(), box->text()) << box->objectName().toStdString();
+        // The whole value first; a box's own hint may follow on its own line.
+        EXPECT_EQ(box->toolTip().section(QLatin1Char('\n'), 0, 0), box->text()) << box->objectName().toStdString();
     }
     EXPECT_EQ(Form1->Edit2->text(), "-72.6851");
     // What the user types keeps the tooltip whole too.
     Form1->Edit4->setText("-96.123456");
-    EXPECT_EQ(Form1->Edit4->toolTip(), "-96.123456");
+    EXPECT_EQ(Form1->Edit4->toolTip().section(QLatin1Char('\n'), 0, 0), "-96.123456");
 }
 
 // What other windows (a logger) use: a to-grid calculated as Enter would, the

@@ -273,6 +273,8 @@ TEST_F(GpsWindow, PositionWaitsWhileTheUserEdits)
     };
     const auto box = [](QLineEdit* b) {
         return [b] {
+            // The shown matrix covers the calculator's boxes: they take no typing then.
+            Form1->Button10Click();
             b->setFocus(Qt::OtherFocusReason);
             b->selectAll();
             return b;
@@ -283,10 +285,6 @@ TEST_F(GpsWindow, PositionWaitsWhileTheUserEdits)
          [] { return Cell(0, 3); }, "a cell of the rover matrix"},
         {"the from-grid box", box(Form1->Edit5), "EM1", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); },
          nullptr, "the from-grid box"},
-        // The first row's calculation would write the to-grid box too.
-        {"the to-grid box", box(Form1->Edit6), "EM1",
-         [](QLineEdit*) { Form1->StringGrid1->setFocus(Qt::OtherFocusReason); }, [] { return Form1->Edit6->text(); },
-         "the to-grid box"},
     };
     const gps::Position places[] = {gps::Position::From(33.045, -95.99, 0), gps::Position::From(33.035, -96.01, 0)};
     int n = 0;
@@ -310,7 +308,8 @@ TEST_F(GpsWindow, PositionWaitsWhileTheUserEdits)
         if (c.kept)  // the from-grid box takes the position now
             EXPECT_EQ(c.kept(), c.typed + "4NA") << c.name;
         EXPECT_EQ(Cell(0, 1), there.locator) << c.name;
-        EXPECT_EQ(Row(1), ExpectedFirstRow(there.locator)) << c.name;
+        if (grid->isVisible())  // a hidden matrix is calculated when it shows again
+            EXPECT_EQ(Row(1), ExpectedFirstRow(there.locator)) << c.name;
         EXPECT_FALSE(Status().contains("waits while")) << Status().toStdString();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

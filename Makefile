@@ -80,6 +80,11 @@ package: program
 	@tools/install-missing.sh $(strip $(PACKAGE_PACKAGES))
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target package
 
+# The sanitizer build: -O1 as the sanitizers advise and line tables only
+# (-g1), which still name file and line in every report; quicker to build
+# than -O2 -g.
+ASAN_OPT_FLAGS ?= -O1 -g1 -DNDEBUG
+
 # Every test: the suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS.
 test: test-main test-sanitize test-fuzz
@@ -88,7 +93,8 @@ test-main: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBDYUQ_SANITIZE=ON -DBDYUQ_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBDYUQ_SANITIZE=ON -DBDYUQ_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_OPT_FLAGS)"
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -216,7 +216,8 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string nam
     }
     // What reaches the table: single lines of characters the station file holds.
     bool changed = false;
-    const std::string callText = StationText(upperCall, line, changed);
+    // Letters that came in as Cyrillic come out lower case; calls are upper case.
+    const std::string callText = Upper(StationText(upperCall, line, changed));
     if (callText.empty()) {  // blanks only
         result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
         return;

@@ -224,6 +224,9 @@ TEST(LogImport, ReadsUtf8AndWindows1252AndFitsNamesToTheStationFile)
         {"adif, Cyrillic transliterated", LogFormat::Adi,
          "<CALL:5>UA3AB <GRIDSQUARE:4>KO85 <NAME:19>\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2 <BAND:2>2m <EOR>\n",
          "KO85 UA3AB Yuriy Zhukov|2m |", "UA3AB@1: name \"\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9 \xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2\" imported as \"Yuriy Zhukov\""},
+        {"adif, a Cyrillic letter in a call comes in upper case", LogFormat::Adi,
+         "<CALL:5>K1L\xD0\xBA <GRIDSQUARE:4>KO85 <BAND:2>2m <EOR>\n", "KO85 K1LK |2m |",
+         "K1LK@1: characters the station file cannot hold replaced"},
         {"adx, accents kept where Windows-1252 has them, the rest dropped, ? last", LogFormat::Adx,
          "<ADX><RECORDS><RECORD><CALL>SP1A</CALL><GRIDSQUARE>JO73</GRIDSQUARE>"
          "<NAME>\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xE2\x98\x85</NAME></RECORD></RECORDS></ADX>",

@@ -74,16 +74,16 @@ public:
         return true;
     }
     // QDateTime as QDataStream's version 5.4 writes it: day, milliseconds,
-    // time spec and what that spec carries.
+    // the kind of time (local, UTC, offset, zone) and what that kind carries.
     bool SkipDateTime()
     {
         std::uint64_t day = 0;
         std::uint32_t ms = 0;
-        std::uint8_t spec = 0;
-        if (!U64(day) || !U32(ms) || !U8(spec))
+        std::uint8_t kind = 0;
+        if (!U64(day) || !U32(ms) || !U8(kind))
             return false;
         std::uint32_t offset = 0;
-        switch (spec) {
+        switch (kind) {
         case 0:  // local time
         case 1:  // UTC
             return true;

@@ -113,7 +113,7 @@ TEST(WsjtxMessage, MalformedDatagramsGiveNothing)
         {"id past the end", U32(logger::kWsjtxMagic) + U32(2) + U32(0) + U32(7) + "WSJT"},
         {"invalid UTF-8", Header(0) + U32(3) + Utf8("\xc3\x28") + Utf8("")},
         {"odd UTF-16 zone name", Header(5) + U32(0) + U32(2461026) + U32(0) + char(3) + U32(5) + "UTC\0\0"},
-        {"unknown time spec", Header(5) + U32(0) + U32(2461026) + U32(0) + char(9) + Utf8("W5ABC")},
+        {"unknown kind of time", Header(5) + U32(0) + U32(2461026) + U32(0) + char(9) + Utf8("W5ABC")},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ParseWsjtx(c.bytes)) << c.what;

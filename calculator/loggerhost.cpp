@@ -1,9 +1,9 @@
 #include "calculator/loggerhost.h"
 
 #include "calculator/yuqbd2.h"
+#include "geo/locator.h"
 #include "logger/follower.h"
 #include "logger/loggerwindow.h"
-#include "geo/locator.h"
 #include "logs/logimport.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
@@ -11,7 +11,6 @@
 #include "stations/logtable.h"
 
 #include <QAction>
-#include <QStringList>
 
 #include <exception>
 
@@ -23,8 +22,8 @@ bool LoggerHostWindow::CalculateToGrid(const QString& locator)
     // edits is theirs until they have calculated what they typed.
     if (form_.Edit6->hasFocus() && form_.Edit6->isModified()) {
         const geo::CheckedGrid typed = geo::CheckGrid(form_.Edit6->text().toStdString());
-        const bool calculated = !typed.invalid && form_.ResultsCurrent() &&
-                                form_.Label8->text() == QString::fromStdString(typed.locator);
+        const std::optional<Result> current = form_.Results().Current();
+        const bool calculated = !typed.invalid && current && current->to.locator == QString::fromStdString(typed.locator);
         if (!calculated)
             return false;
     }
@@ -99,10 +98,8 @@ bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid
     if (log.rows.empty())
         return false;
     platform::StringGrid& grid_ = *gridspreadsheet->StringGrid1;
-    const platform::StringTable current = grid_.Table();
     // The import's own append: a row of the same call and grid takes the contact's band.
-    platform::StringTable table = stations::TableWithLog(current, log, true);
-    grid_.Assign(std::move(table));
+    grid_.Assign(stations::TableWithLog(grid_.Table(), log, true));
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "geo/locator.h"
 #include "gps/gpsdclient.h"
 #include "platform/numtext.h"
-
 #include "platform/settings.h"
 
 #include <cmath>
@@ -18,7 +17,6 @@ Tracker* instance = nullptr;
 constexpr double kKmhPerMetresPerSecond = 3.6;
 constexpr double kMilesPerKm = 0.6214;
 const QString kSeparator = QStringLiteral(" | ");
-
 
 // Adding 0.0 turns a rounded -0 into 0, which reads better in a box.
 double Micro(double degrees) { return std::round(degrees * 1e6) / 1e6 + 0.0; }

@@ -2,6 +2,7 @@
 
 #include "geo/locator.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QDate>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include "platform/settings.h"
 
 #include <cmath>
 

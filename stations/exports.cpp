@@ -1,6 +1,7 @@
 #include "stations/exports.h"
 
 #include "platform/progress.h"
+#include "platform/settings.h"
 #include "platform/wholefile.h"
 #include "stations/logtable.h"
 #include "stations/stationfile.h"
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
-#include "platform/settings.h"
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>

@@ -521,9 +521,10 @@ void Tgridspreadsheet::Import1Click()
 {
     BusyScope scope(this);
     bool replaced = false;
-    stations::ImportIntoTable(this, *StringGrid1, &replaced);  // tells TableImported what it put in
+    const QString locator = stations::ImportIntoTable(this, *StringGrid1, &replaced);
     if (replaced)
         ClearStatusLine();  // it described a station that has left the table
+    TableImported(replaced, locator);
 }
 
 // ---- Calculation -------------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "stations/importlog.h"
 
 #include "platform/progress.h"
+#include "platform/settings.h"
 #include "platform/wholefile.h"
-#include "stations/gssheet.h"
 #include "stations/logtable.h"
 
 #include <QDir>
@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include "platform/settings.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -183,9 +182,6 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* repl
     QString own = QString::fromStdString(log.ownLocator);
     if (!own.isEmpty() && !(q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
         own.clear();
-    // The station window keeps the table's file and home grid.
-    if (gridspreadsheet && &table == gridspreadsheet->StringGrid1)
-        gridspreadsheet->TableImported(mode == 1, own);
     return own;
 }
 

@@ -57,6 +57,15 @@ protected:
         ASSERT_TRUE(Follower().ListenProblems().isEmpty()) << Follower().ListenProblems().toStdString();
     }
 
+    // The rotator window connects to the server as soon as the program starts.
+    static void RotatorConnectsAtStartTo(const Rotctld& server)
+    {
+        QSettings settings = platform::ProgramSettings();
+        settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
+        settings.setValue(QStringLiteral("rotator/port"), server.Address());
+        settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
+        settings.sync();
+    }
     static logger::Follower& Follower() { return Form1->Logger().Follower(); }
     static logger::LoggerWindow& Window() { return Form1->Logger().Window(); }
 
@@ -239,11 +248,7 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    QSettings settings = platform::ProgramSettings();
-    settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
-    settings.setValue(QStringLiteral("rotator/port"), server.Address());
-    settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
-    settings.sync();
+    RotatorConnectsAtStartTo(server);
     StartFollowing();
     rotator::RotatorWindow* rotor = rotator::Window();
     ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
@@ -286,11 +291,7 @@ TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    QSettings settings = platform::ProgramSettings();
-    settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
-    settings.setValue(QStringLiteral("rotator/port"), server.Address());
-    settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
-    settings.sync();
+    RotatorConnectsAtStartTo(server);
     QUdpSocket answers;
     ASSERT_TRUE(answers.bind(QHostAddress::LocalHost, answerPort));
     Start();

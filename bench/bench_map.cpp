@@ -74,12 +74,16 @@ void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations)
     overlays.to = map::GeoPoint{41.5, -73.2};
     overlays.pathText = QStringLiteral("59.7°  1553.1 km.");
     renderer.Render(view, overlays);  // the level's projection and the stations', once
+    const double startScale = view.metresPerPixel;
     int step = 0;
     for (auto _ : state) {
+        // Out and in by a wheel notch, each scale a little off the ones
+        // before: every frame is drawn at a scale not seen before.
+        ++step;
         if (zoom)
-            view.metresPerPixel *= (step++ % 2) ? 1.25 : 0.8;
+            view.metresPerPixel = startScale * (step % 2 ? 1.25 : 1.0) * (1 + 0.05 * std::fmod(step * 0.618034, 1.0));
         else
-            view.middle.x += (step++ % 2) ? 40 * view.metresPerPixel : -40 * view.metresPerPixel;
+            view.middle.x += (step % 2) ? 40 * view.metresPerPixel : -40 * view.metresPerPixel;
         QImage image = renderer.RenderBase(view, true);
         QPainter painter(&image);
         renderer.PaintOverlays(painter, view, overlays);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,22 @@ LineSet GridLines(double lonStep, double latStep, double sample, bool skipFields
 
 QString FieldName(int lonIndex, int latIndex) { return QString(QChar('A' + lonIndex)) + QChar('A' + latIndex); }
 
+// The runs between NaN points added to `path` as open lines.
+void AddRuns(QPainterPath& path, const std::vector<QPointF>& points)
+{
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        if (i == points.size() || std::isnan(points[i].x())) {
+            if (i - begin >= 2) {
+                path.moveTo(points[begin]);
+                for (std::size_t k = begin + 1; k < i; ++k)
+                    path.lineTo(points[k]);
+            }
+            begin = i + 1;
+        }
+    }
+}
+
 void DrawRuns(QPainter& painter, const std::vector<QPointF>& points)
 {
     std::size_t begin = 0;
@@ -184,6 +201,82 @@ void HaloText(QPainter& painter, const QRectF& box, const QString& text, const Q
     painter.setPen(colour);
     painter.drawText(baseline, text);
     painter.restore();
+}
+
+// HaloText's look as pictures with two pixels to spare round each box: the
+// letters of all of them drawn with one painter into one mask, each halo
+// grown from it by 1.5 pixels. Much quicker than stroking the letters'
+// outlines, which a crowded map would pay for on every new zoom.
+struct SpriteJob {
+    QSizeF box;
+    QString text;
+    QImage* out;
+};
+
+void HaloSprites(const std::vector<SpriteJob>& jobs, const QFont& font, const QColor& colour)
+{
+    if (jobs.empty())
+        return;
+    // Each sprite's place in the mask has two more pixels round it, so the
+    // halo never reads outside it.
+    constexpr int kPad = 2, kMaskWidth = 1024;
+    std::vector<QPoint> at(jobs.size());
+    int x = 0, y = 0, rowHeight = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const QSize cell = (jobs[i].box + QSizeF(4 + 2 * kPad, 4 + 2 * kPad)).toSize();
+        if (x > 0 && x + cell.width() > kMaskWidth) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        at[i] = QPoint(x + kPad, y + kPad);
+        x += cell.width();
+        rowHeight = std::max(rowHeight, cell.height());
+    }
+    QImage mask(std::max(kMaskWidth, x), y + rowHeight, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        const QFontMetricsF metrics(font);
+        QPainter p(&mask);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const QSizeF& box = jobs[i].box;
+            p.drawText(QPointF(at[i].x() + 2 + (box.width() - metrics.horizontalAdvance(jobs[i].text)) / 2,
+                               at[i].y() + 2 + (box.height() - metrics.height()) / 2 + metrics.ascent()),
+                       jobs[i].text);
+        }
+    }
+    const unsigned red = unsigned(colour.red()), green = unsigned(colour.green()), blue = unsigned(colour.blue());
+    const unsigned haloAlpha = unsigned(kHalo.alpha());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const QSize size = (jobs[i].box + QSizeF(4, 4)).toSize();
+        QImage sprite(size, QImage::Format_ARGB32_Premultiplied);
+        for (int sy = 0; sy < size.height(); ++sy) {
+            auto* out = reinterpret_cast<QRgb*>(sprite.scanLine(sy));
+            const int my = at[i].y() + sy;
+            const QRgb* rows[5];
+            for (int d = -2; d <= 2; ++d)
+                rows[d + 2] = reinterpret_cast<const QRgb*>(mask.constScanLine(my + d)) + at[i].x();
+            for (int sx = 0; sx < size.width(); ++sx) {
+                // A disc of 1.5 pixels: the eight neighbours and two steps along
+                // the axes at half; a letter's soft edge counts double, as the
+                // stroke round its outline would cover that pixel in full.
+                unsigned grown = 0;
+                for (int dy = 1; dy <= 3; ++dy)
+                    grown = std::max({grown, unsigned(qAlpha(rows[dy][sx - 1])), unsigned(qAlpha(rows[dy][sx])),
+                                      unsigned(qAlpha(rows[dy][sx + 1]))});
+                grown = std::min(255u, 2 * grown);
+                grown = std::max({grown, unsigned(qAlpha(rows[2][sx - 2])) / 2, unsigned(qAlpha(rows[2][sx + 2])) / 2,
+                                  unsigned(qAlpha(rows[0][sx])) / 2, unsigned(qAlpha(rows[4][sx])) / 2});
+                const unsigned t = unsigned(qAlpha(rows[2][sx]));
+                const unsigned halo = grown * haloAlpha / 255 * (255 - t) / 255;
+                out[sx] = qRgba(int((red * t + 255 * halo) / 255), int((green * t + 255 * halo) / 255),
+                                int((blue * t + 255 * halo) / 255), int(t + halo));
+            }
+        }
+        *jobs[i].out = std::move(sprite);
+    }
 }
 
 }  // namespace
@@ -571,6 +664,7 @@ void MapRenderer::SetCentre(const GeoPoint& centre)
     projection_.SetCentre(centre.latitude, centre.longitude);
     centre_ = centre;
     stationsValid_ = false;
+    geodesics_.clear();
     baseLabels_.clear();
     fieldMarks_.clear();
     for (auto& layer : layers_)
@@ -647,6 +741,9 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
                          view.FromPixel({-2, double(view.size.height()) + 2}).y,
                          (view.size.width() + 4) * view.metresPerPixel, (view.size.height() + 4) * view.metresPerPixel);
     std::vector<QPointF> pixels;
+    // All of a layer's lines go to the painter in one path: a call per line
+    // costs more than the line.
+    QPainterPath lines;
     const double scale = 1.0 / view.metresPerPixel;
     const double ox = view.size.width() / 2.0 - view.middle.x * scale;
     const double oy = view.size.height() / 2.0 + view.middle.y * scale;
@@ -680,7 +777,9 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
         if (!(box.left() <= visible.right() && box.right() >= visible.left() && box.top() <= visible.bottom() &&
               box.bottom() >= visible.top()))
             continue;
-        // Points closer than about a pixel to the last one kept add nothing to the picture.
+        // Points closer than about a pixel to the last one kept add nothing to
+        // the picture; the land's edge lies under the coastline drawn over it.
+        const double near = fill ? 1.5 : 0.8;
         pixels.clear();
         bool pieces = false;
         const std::vector<QPointF>& points = fill ? layer.fill[l] : layer.points[l];
@@ -688,12 +787,12 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
             const QPointF q(ox + points[i].x() * scale, oy - points[i].y() * scale);
             pieces = pieces || std::isnan(q.x());
             if (!pixels.empty() && i + 1 < points.size() && !std::isnan(q.x()) && !std::isnan(pixels.back().x()) &&
-                std::fabs(q.x() - pixels.back().x()) < 0.8 && std::fabs(q.y() - pixels.back().y()) < 0.8)
+                std::fabs(q.x() - pixels.back().x()) < near && std::fabs(q.y() - pixels.back().y()) < near)
                 continue;
             pixels.push_back(q);
         }
         if (!fill) {
-            DrawRuns(painter, pixels);
+            AddRuns(lines, pixels);
         } else if (!pieces) {
             painter.drawPolygon(pixels.data(), int(pixels.size()));
         } else {
@@ -712,13 +811,15 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
             painter.drawPath(path);
         }
     }
+    if (!lines.isEmpty())
+        painter.drawPath(lines);
 }
 
 void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& board)
 {
     const double squarePixels = 111.0e3 / view.metresPerPixel;  // a square is 1 degree of latitude high
     QPen pen(kGridColour);
-    pen.setWidthF(1.2);
+    pen.setWidthF(1.0);
     painter.setPen(pen);
     DrawLines(painter, view, LayerFor(kFields, 0), false);
     const bool squares = squarePixels >= 12;
@@ -955,37 +1056,91 @@ void MapRenderer::Label(QPainter& painter, const QRectF& box, const QString& tex
         HaloText(painter, box, text, font, colour);
         return;
     }
+    painter.drawImage(QPointF(std::round(box.left()) - 2, std::round(box.top()) - 2), Sprite(box.size(), text, font, colour));
+}
+
+namespace {
+
+QString SpriteKey(const QSizeF& box, const QString& text, const QFont& font, const QColor& colour)
+{
+    QString key = text;
+    key += QChar(0);
+    key += QChar(char16_t(font.pixelSize() * 2 + (font.bold() ? 1 : 0)));
+    key += QChar(char16_t(colour.rgb() & 0xffff));
+    key += QChar(char16_t(colour.rgb() >> 16));
+    key += QChar(char16_t(std::lround(box.width() * 4)));
+    return key;
+}
+
+}  // namespace
+
+const QImage& MapRenderer::Sprite(const QSizeF& box, const QString& text, const QFont& font, const QColor& colour) const
+{
     // On the screen a name with its halo is drawn once and kept for the
     // next pictures: a pan shows mostly the same names.
     if (labelSprites_.size() > 6000)
         labelSprites_.clear();
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(text).arg(font.pixelSize()).arg(font.bold()).arg(colour.rgba());
-    QImage& sprite = labelSprites_[key];
-    if (sprite.isNull()) {
-        sprite = QImage((box.size() + QSizeF(4, 4)).toSize(), QImage::Format_ARGB32_Premultiplied);
-        sprite.fill(Qt::transparent);
-        QPainter sp(&sprite);
-        HaloText(sp, QRectF(QPointF(2, 2), box.size()), text, font, colour);
+    QImage& sprite = labelSprites_[SpriteKey(box, text, font, colour)];
+    if (sprite.isNull())
+        HaloSprites({{box, text, &sprite}}, font, colour);
+    return sprite;
+}
+
+void MapRenderer::MakeSprites(const std::vector<std::pair<QSizeF, QString>>& labels, const QFont& font,
+                              const QColor& colour) const
+{
+    if (labelSprites_.size() + labels.size() > 6000)
+        labelSprites_.clear();
+    std::vector<SpriteJob> jobs;
+    std::vector<QString> keys;
+    QSet<QString> queued;  // the same name twice is drawn once
+    for (const auto& [box, text] : labels) {
+        QString key = SpriteKey(box, text, font, colour);
+        if (labelSprites_.contains(key) || queued.contains(key))
+            continue;
+        queued.insert(key);
+        keys.push_back(std::move(key));
+        jobs.push_back({box, text, nullptr});
     }
-    painter.drawImage(QPointF(std::round(box.left()) - 2, std::round(box.top()) - 2), sprite);
+    // Made aside and stored after: storing moves the hash's entries.
+    std::vector<QImage> made(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        jobs[i].out = &made[i];
+    HaloSprites(jobs, font, colour);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        labelSprites_.insert(keys[i], std::move(made[i]));
 }
 
 std::vector<QPointF> MapRenderer::GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const
 {
-    const GeographicLib::GeodesicLine line =
-        Clarke1866Geodesic().InverseLine(a.latitude, a.longitude, b.latitude, b.longitude);
-    constexpr int kSteps = 128;
-    std::vector<QPointF> points;
-    const double jump = projection_.RimRadius() / 3 / view.metresPerPixel;
-    for (int i = 0; i <= kSteps; ++i) {
-        double lat = 0, lon = 0;
-        line.Position(line.Distance() * i / kSteps, lat, lon);
-        const QPointF p = view.ToPixel(projection_.Forward(lat, lon));
-        if (!points.empty() && !std::isnan(points.back().x()) &&
-            std::hypot(p.x() - points.back().x(), p.y() - points.back().y()) > jump)
-            points.emplace_back(kNaN, kNaN);
-        points.push_back(p);
+    // Projected once per centre; a frame only scales the points.
+    auto same = [](const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; };
+    auto known = std::find_if(geodesics_.begin(), geodesics_.end(),
+                              [&](const Geodesic& g) { return same(g.a, a) && same(g.b, b); });
+    if (known == geodesics_.end()) {
+        if (geodesics_.size() > 256)
+            geodesics_.clear();
+        Geodesic g{a, b, {}};
+        const GeographicLib::GeodesicLine line =
+            Clarke1866Geodesic().InverseLine(a.latitude, a.longitude, b.latitude, b.longitude);
+        constexpr int kSteps = 128;
+        const double jump = projection_.RimRadius() / 3;
+        for (int i = 0; i <= kSteps; ++i) {
+            double lat = 0, lon = 0;
+            line.Position(line.Distance() * i / kSteps, lat, lon);
+            const Projected p = projection_.Forward(lat, lon);
+            if (!g.points.empty() && !std::isnan(g.points.back().x) &&
+                std::hypot(p.x - g.points.back().x, p.y - g.points.back().y) > jump)
+                g.points.push_back({kNaN, kNaN});
+            g.points.push_back(p);
+        }
+        geodesics_.push_back(std::move(g));
+        known = geodesics_.end() - 1;
     }
+    std::vector<QPointF> points;
+    points.reserve(known->points.size());
+    for (const Projected& p : known->points)
+        points.push_back(std::isnan(p.x) ? QPointF(kNaN, kNaN) : view.ToPixel(p));
     return points;
 }
 
@@ -997,9 +1152,14 @@ void MapRenderer::DrawGeodesic(QPainter& painter, const MapView& view, const Geo
 const std::vector<Projected>& MapRenderer::ProjectedStations(const std::vector<MapStation>& stations) const
 {
     bool same = stationsValid_ && stationsFrom_.size() == stations.size();
-    for (std::size_t i = 0; same && i < stations.size(); ++i)
-        same = stationsFrom_[i].latitude == stations[i].at.latitude &&
-               stationsFrom_[i].longitude == stations[i].at.longitude;
+    // Whether each has a call to show is read on the same pass, while its
+    // entry is in the cache anyway.
+    hasCall_.resize(stations.size());
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const MapStation& s = stations[i];
+        hasCall_[i] = !s.call.isEmpty();
+        same = same && stationsFrom_[i].latitude == s.at.latitude && stationsFrom_[i].longitude == s.at.longitude;
+    }
     if (!same) {
         stationsFrom_.resize(stations.size());
         stationsAt_.resize(stations.size());
@@ -1018,17 +1178,62 @@ const std::vector<Projected>& MapRenderer::ProjectedStations(const std::vector<M
         } else {
             project(0, stations.size());
         }
+        // Morton order on a 65,536-square grid over the disc.
+        const double rim = projection_.RimRadius();
+        auto spread = [](std::uint32_t v) {
+            std::uint64_t x = v;
+            x = (x | x << 16) & 0x0000ffff0000ffffULL;
+            x = (x | x << 8) & 0x00ff00ff00ff00ffULL;
+            x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fULL;
+            x = (x | x << 2) & 0x3333333333333333ULL;
+            return (x | x << 1) & 0x5555555555555555ULL;
+        };
+        auto cell = [&](double v) { return std::uint32_t(std::clamp((v + rim) / (2 * rim) * 65535.0, 0.0, 65535.0)); };
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(stationsAt_.size());
+        for (std::size_t i = 0; i < stationsAt_.size(); ++i)
+            keyed[i] = {spread(cell(stationsAt_[i].x)) | spread(cell(stationsAt_[i].y)) << 1, std::uint32_t(i)};
+        std::sort(keyed.begin(), keyed.end());
+        dotsAt_.resize(stationsAt_.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            dotsAt_[i] = stationsAt_[keyed[i].second];
         stationsValid_ = true;
     }
     return stationsAt_;
 }
 
-std::vector<MapRenderer::Placed> MapRenderer::PlaceStations(const MapView& view, const std::vector<MapStation>& stations,
-                                                            const QFont& font, const std::vector<QRectF>& taken) const
+void MapRenderer::LayOut(const MapView& view, const std::vector<MapStation>& stations, const QFont& font,
+                         const std::vector<QRectF>& taken, StationLayout& out) const
 {
     const std::vector<Projected>& at = ProjectedStations(stations);
-    std::vector<Placed> placed(stations.size());
+    out.dots.clear();
+    out.labels.clear();
     const QFontMetricsF metrics(font);
+    // Label widths are measured once per station and font, not per frame.
+    const int fontKey = font.pixelSize() * 2 + (font.bold() ? 1 : 0);
+    if (labelFont_ != fontKey || labelWidths_.size() != stations.size()) {
+        labelWidths_.assign(stations.size(), -1.0f);
+        labelFont_ = fontKey;
+    }
+    // Calls are mostly letters, digits and "/": their widths add up from
+    // each character's advance, which is far quicker than laying the text out.
+    struct Advances {
+        const QFontMetricsF& metrics;
+        std::array<float, 128> ascii;
+        double Width(const QString& text)
+        {
+            double sum = 0;
+            for (QChar c : text) {
+                if (c.unicode() >= 128)
+                    return metrics.horizontalAdvance(text);
+                float& a = ascii[c.unicode()];
+                if (a < 0)
+                    a = float(metrics.horizontalAdvance(c));
+                sum += a;
+            }
+            return sum;
+        }
+    } advances{metrics, {}};
+    advances.ascii.fill(-1.0f);
     const double w = view.size.width(), h = view.size.height();
     const QRectF frame(0, 0, w, h);
     LabelBoard board(view.size);
@@ -1044,21 +1249,101 @@ std::vector<MapRenderer::Placed> MapRenderer::PlaceStations(const MapView& view,
     // The cells stay on the map as it pans, so the same stations keep their labels.
     const double gridX = std::fmod(ox, cellW) - (std::fmod(ox, cellW) > 0 ? cellW : 0);
     const double gridY = std::fmod(oy, cellH) - (std::fmod(oy, cellH) > 0 ? cellH : 0);
-    for (std::size_t i = 0; i < stations.size(); ++i) {
-        Placed& p = placed[i];
-        p.dot = QPointF(ox + at[i].x * scale, oy - at[i].y * scale);
-        if (p.dot.x() < 0 || p.dot.y() < 0 || p.dot.x() >= w || p.dot.y() >= h || stations[i].call.isEmpty())
+    const double height = metrics.height();
+    const double perCellW = 1 / cellW, perCellH = 1 / cellH;
+    for (const Projected& p : dotsAt_) {
+        const double x = ox + p.x * scale, y = oy - p.y * scale;
+        if (x > -4 && y > -4 && x < w + 4 && y < h + 4)
+            out.dots.emplace_back(x, y);
+    }
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const double x = ox + at[i].x * scale, y = oy - at[i].y * scale;
+        if (x < 0 || y < 0 || x >= w || y >= h || !hasCall_[i])
             continue;
-        char& cell = tried[std::size_t(int((p.dot.y() - gridY) / cellH) * cols + int((p.dot.x() - gridX) / cellW))];
+        char& cell = tried[std::size_t(int((y - gridY) * perCellH) * cols + int((x - gridX) * perCellW))];
         if (cell)
             continue;
         cell = 1;
-        const QRectF box(p.dot.x() + 5, p.dot.y() - metrics.height() / 2, metrics.horizontalAdvance(stations[i].call) + 2,
-                         metrics.height());
+        float& width = labelWidths_[i];
+        if (width < 0)
+            width = float(advances.Width(stations[i].call));
+        const QRectF box(x + 5, y - height / 2, width + 2, height);
         if (frame.contains(box) && board.Place(box))
-            p.label = box;
+            out.labels.emplace_back(i, box);
     }
+}
+
+std::vector<MapRenderer::Placed> MapRenderer::PlaceStations(const MapView& view, const std::vector<MapStation>& stations,
+                                                            const QFont& font, const std::vector<QRectF>& taken) const
+{
+    StationLayout layout;
+    LayOut(view, stations, font, taken, layout);
+    const std::vector<Projected>& at = stationsAt_;
+    std::vector<Placed> placed(stations.size());
+    for (std::size_t i = 0; i < stations.size(); ++i)
+        placed[i].dot = view.ToPixel(at[i]);
+    for (const auto& [i, box] : layout.labels)
+        placed[i].label = box;
     return placed;
+}
+
+void MapRenderer::StampDots(QPainter& painter, const MapView& view, const std::vector<QPointF>& dots) const
+{
+    static const std::vector<std::uint8_t> kDot = [] {
+        std::vector<std::uint8_t> alpha(49);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x) {
+                int inside = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        inside += std::hypot(x - 3 + (sx + 0.5) / 4 - 0.5, y - 3 + (sy + 0.5) / 4 - 0.5) <= 3.0;
+                alpha[std::size_t(y * 7 + x)] = std::uint8_t(inside * 255 / 16);
+            }
+        return alpha;
+    }();
+    // Coverage first (the most of any dot at each pixel), then one pass over
+    // the part the dots reach turns it into their colour. The buffers are
+    // kept: a frame neither allocates nor clears a whole picture.
+    const int w = view.size.width(), h = view.size.height();
+    if (cover_.size() != std::size_t(w * h)) {
+        cover_.assign(std::size_t(w * h), 0);
+        dots_ = QImage(view.size, QImage::Format_ARGB32_Premultiplied);
+    }
+    int left = w, right = -1, top = h, bottom = -1;
+    for (const QPointF& d : dots) {
+        const int cx = int(std::floor(d.x() + 0.5)), cy = int(std::floor(d.y() + 0.5));
+        if (cx >= 0 && cy >= 0 && cx < w && cy < h && cover_[std::size_t(cy * w + cx)] == 255)
+            continue;  // a dot is there already
+        const int x0 = std::max(0, cx - 3), x1 = std::min(w - 1, cx + 3);
+        const int y0 = std::max(0, cy - 3), y1 = std::min(h - 1, cy + 3);
+        if (x0 > x1 || y0 > y1)
+            continue;
+        left = std::min(left, x0), right = std::max(right, x1), top = std::min(top, y0), bottom = std::max(bottom, y1);
+        for (int y = y0; y <= y1; ++y) {
+            std::uint8_t* row = cover_.data() + std::size_t(y * w);
+            const std::uint8_t* spot = kDot.data() + std::size_t((y - cy + 3) * 7 - cx + 3);
+            for (int x = x0; x <= x1; ++x)
+                row[x] = std::max(row[x], spot[x]);
+        }
+    }
+    if (right < left)
+        return;
+    static const std::array<QRgb, 256> kShade = [] {
+        std::array<QRgb, 256> shade{};
+        for (unsigned a = 0; a < 256; ++a)
+            shade[a] = qRgba(int(unsigned(kStation.red()) * a / 255), int(unsigned(kStation.green()) * a / 255),
+                             int(unsigned(kStation.blue()) * a / 255), int(a));
+        return shade;
+    }();
+    for (int y = top; y <= bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dots_.scanLine(y));
+        std::uint8_t* row = cover_.data() + std::size_t(y * w);
+        for (int x = left; x <= right; ++x)
+            line[x] = kShade[row[x]];
+        std::fill(row + left, row + right + 1, std::uint8_t(0));
+    }
+    const QRect part(left, top, right - left + 1, bottom - top + 1);
+    painter.drawImage(part.topLeft(), dots_, part);
 }
 
 QString MapRenderer::PathText(const Overlays& overlays) const
@@ -1134,61 +1419,24 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     std::vector<QRectF> taken = BaseLabels(view);
     if (pathBox)
         taken.push_back(*pathBox);
-    const std::vector<Placed> placed = PlaceStations(view, overlays.stations, font, taken);
-    if (raster && !placed.empty()) {
-        // One layer for all dots; a spot already stamped is not stamped again.
-        static const std::vector<std::uint8_t> kDot = [] {
-            std::vector<std::uint8_t> alpha(49);
-            for (int y = 0; y < 7; ++y)
-                for (int x = 0; x < 7; ++x) {
-                    int inside = 0;
-                    for (int sy = 0; sy < 4; ++sy)
-                        for (int sx = 0; sx < 4; ++sx)
-                            inside += std::hypot(x - 3 + (sx + 0.5) / 4 - 0.5, y - 3 + (sy + 0.5) / 4 - 0.5) <= 3.0;
-                    alpha[std::size_t(y * 7 + x)] = std::uint8_t(inside * 255 / 16);
-                }
-            return alpha;
-        }();
-        // Coverage first (the most of any dot at each pixel), then one
-        // pass turns it into the dots' colour.
-        const int w = view.size.width(), h = view.size.height();
-        std::vector<std::uint8_t> cover(std::size_t(w * h), 0);
-        for (const Placed& p : placed) {
-            if (!(p.dot.x() > -4 && p.dot.y() > -4 && p.dot.x() < w + 4 && p.dot.y() < h + 4))
-                continue;
-            const int cx = int(std::lround(p.dot.x())), cy = int(std::lround(p.dot.y()));
-            if (cx >= 0 && cy >= 0 && cx < w && cy < h && cover[std::size_t(cy * w + cx)] == 255)
-                continue;  // a dot is there already
-            const int x0 = std::max(0, cx - 3), x1 = std::min(w - 1, cx + 3);
-            for (int y = std::max(0, cy - 3); y <= std::min(h - 1, cy + 3); ++y) {
-                std::uint8_t* row = cover.data() + std::size_t(y * w);
-                const std::uint8_t* spot = kDot.data() + std::size_t((y - cy + 3) * 7 - cx + 3);
-                for (int x = x0; x <= x1; ++x)
-                    row[x] = std::max(row[x], spot[x]);
-            }
-        }
-        QImage dots(view.size, QImage::Format_ARGB32_Premultiplied);
-        const unsigned red = unsigned(kStation.red()), green = unsigned(kStation.green()), blue = unsigned(kStation.blue());
-        for (int y = 0; y < h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(dots.scanLine(y));
-            const std::uint8_t* row = cover.data() + std::size_t(y * w);
-            for (int x = 0; x < w; ++x) {
-                const unsigned a = row[x];
-                line[x] = a ? qRgba(int(red * a / 255), int(green * a / 255), int(blue * a / 255), int(a)) : 0;
-            }
-        }
-        painter.drawImage(0, 0, dots);
+    StationLayout& layout = layout_;
+    LayOut(view, overlays.stations, font, taken, layout);
+    const QColor labelColour = kStation.darker(150);
+    if (raster) {
+        StampDots(painter, view, layout.dots);
+        std::vector<std::pair<QSizeF, QString>> names;
+        names.reserve(layout.labels.size());
+        for (const auto& [i, box] : layout.labels)
+            names.emplace_back(box.size(), overlays.stations[i].call);
+        MakeSprites(names, font, labelColour);
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(kStation);
-        for (const Placed& p : placed)
-            if (frame.adjusted(-3, -3, 3, 3).contains(p.dot))
-                painter.drawEllipse(p.dot, 3, 3);
+        for (const QPointF& dot : layout.dots)
+            painter.drawEllipse(dot, 3, 3);
     }
-    const QColor labelColour = kStation.darker(150);
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        if (!placed[i].label.isEmpty())
-            Label(painter, placed[i].label, overlays.stations[i].call, font, labelColour);
+    for (const auto& [i, box] : layout.labels)
+        Label(painter, box, overlays.stations[i].call, font, labelColour);
 
     if (overlays.from && overlays.to) {
         painter.setPen(QPen(kPath, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -146,16 +147,46 @@ private:
 
     // The stations projected for the current centre, and what they were projected from.
     const std::vector<Projected>& ProjectedStations(const std::vector<MapStation>& stations) const;
+    // Where a frame puts the stations: the dots near enough to show, and
+    // the labels that found room (station index, box).
+    struct StationLayout {
+        std::vector<QPointF> dots;
+        std::vector<std::pair<std::size_t, QRectF>> labels;
+    };
+    void LayOut(const MapView& view, const std::vector<MapStation>& stations, const QFont& font,
+                const std::vector<QRectF>& taken, StationLayout& out) const;
+    // The dots stamped into one layer (a spot stamped once however many stations share it).
+    void StampDots(QPainter& painter, const MapView& view, const std::vector<QPointF>& dots) const;
     QString PathText(const Overlays& overlays) const;
     // A name with a light halo.
     void Label(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& colour) const;
+    // The name with its halo as a kept picture, two pixels bigger than `box` all round.
+    const QImage& Sprite(const QSizeF& box, const QString& text, const QFont& font, const QColor& colour) const;
+    // The pictures a frame's names still lack, made in one go.
+    void MakeSprites(const std::vector<std::pair<QSizeF, QString>>& labels, const QFont& font,
+                     const QColor& colour) const;
 
     std::shared_ptr<const MapData> data_;
     Projection projection_;
     GeoPoint centre_;
     mutable std::vector<GeoPoint> stationsFrom_;
     mutable std::vector<Projected> stationsAt_;
+    // The same points in an order that keeps neighbours together, for the
+    // dots: stamping them then walks the picture's memory in small steps.
+    mutable std::vector<Projected> dotsAt_;
+    mutable std::vector<char> hasCall_;
     mutable bool stationsValid_ = false;
+    // Geodesics projected for the current centre (the path, the route's legs).
+    struct Geodesic {
+        GeoPoint a, b;
+        std::vector<Projected> points;  // NaN where it jumps across the rim
+    };
+    mutable std::vector<Geodesic> geodesics_;
+    mutable std::vector<float> labelWidths_;  // per station for labelFont_, < 0 until measured
+    mutable int labelFont_ = -1;
+    mutable StationLayout layout_;  // kept between frames for its buffers
+    mutable std::vector<std::uint8_t> cover_;
+    mutable QImage dots_;
     mutable QHash<QString, QImage> labelSprites_;  // names with their halo, for raster pictures
     struct FieldMark {
         Projected at;

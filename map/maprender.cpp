@@ -9,9 +9,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace map {
@@ -142,22 +146,6 @@ LineSet GridLines(double lonStep, double latStep, double sample, bool skipFields
 }
 
 QString FieldName(int lonIndex, int latIndex) { return QString(QChar('A' + lonIndex)) + QChar('A' + latIndex); }
-
-// The runs between NaN points added to `path` as open lines.
-void AddRuns(QPainterPath& path, const std::vector<QPointF>& points)
-{
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i <= points.size(); ++i) {
-        if (i == points.size() || std::isnan(points[i].x())) {
-            if (i - begin >= 2) {
-                path.moveTo(points[begin]);
-                for (std::size_t k = begin + 1; k < i; ++k)
-                    path.lineTo(points[k]);
-            }
-            begin = i + 1;
-        }
-    }
-}
 
 void DrawRuns(QPainter& painter, const std::vector<QPointF>& points)
 {
@@ -741,9 +729,6 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
                          view.FromPixel({-2, double(view.size.height()) + 2}).y,
                          (view.size.width() + 4) * view.metresPerPixel, (view.size.height() + 4) * view.metresPerPixel);
     std::vector<QPointF> pixels;
-    // All of a layer's lines go to the painter in one path: a call per line
-    // costs more than the line.
-    QPainterPath lines;
     const double scale = 1.0 / view.metresPerPixel;
     const double ox = view.size.width() / 2.0 - view.middle.x * scale;
     const double oy = view.size.height() / 2.0 + view.middle.y * scale;
@@ -792,7 +777,7 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
             pixels.push_back(q);
         }
         if (!fill) {
-            AddRuns(lines, pixels);
+            DrawRuns(painter, pixels);
         } else if (!pieces) {
             painter.drawPolygon(pixels.data(), int(pixels.size()));
         } else {
@@ -811,8 +796,6 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
             painter.drawPath(path);
         }
     }
-    if (!lines.isEmpty())
-        painter.drawPath(lines);
 }
 
 void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& board)
@@ -1289,15 +1272,17 @@ std::vector<MapRenderer::Placed> MapRenderer::PlaceStations(const MapView& view,
 
 void MapRenderer::StampDots(QPainter& painter, const MapView& view, const std::vector<QPointF>& dots) const
 {
-    static const std::vector<std::uint8_t> kDot = [] {
-        std::vector<std::uint8_t> alpha(49);
+    // A dot of radius 3 as 7 rows of 8 bytes (the eighth always 0), so a row
+    // is stamped with one 8-byte maximum.
+    static const std::array<std::uint8_t, 56> kDot = [] {
+        std::array<std::uint8_t, 56> alpha{};
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 7; ++x) {
                 int inside = 0;
                 for (int sy = 0; sy < 4; ++sy)
                     for (int sx = 0; sx < 4; ++sx)
                         inside += std::hypot(x - 3 + (sx + 0.5) / 4 - 0.5, y - 3 + (sy + 0.5) / 4 - 0.5) <= 3.0;
-                alpha[std::size_t(y * 7 + x)] = std::uint8_t(inside * 255 / 16);
+                alpha[std::size_t(y * 8 + x)] = std::uint8_t(inside * 255 / 16);
             }
         return alpha;
     }();
@@ -1311,7 +1296,8 @@ void MapRenderer::StampDots(QPainter& painter, const MapView& view, const std::v
     }
     int left = w, right = -1, top = h, bottom = -1;
     for (const QPointF& d : dots) {
-        const int cx = int(std::floor(d.x() + 0.5)), cy = int(std::floor(d.y() + 0.5));
+        // Dots lie beyond -4: adding 8 makes truncation round.
+        const int cx = int(d.x() + 8.5) - 8, cy = int(d.y() + 8.5) - 8;
         if (cx >= 0 && cy >= 0 && cx < w && cy < h && cover_[std::size_t(cy * w + cx)] == 255)
             continue;  // a dot is there already
         const int x0 = std::max(0, cx - 3), x1 = std::min(w - 1, cx + 3);
@@ -1319,9 +1305,20 @@ void MapRenderer::StampDots(QPainter& painter, const MapView& view, const std::v
         if (x0 > x1 || y0 > y1)
             continue;
         left = std::min(left, x0), right = std::max(right, x1), top = std::min(top, y0), bottom = std::max(bottom, y1);
+#ifdef __SSE2__
+        if (cx - 3 >= 0 && cx + 4 < w && cy - 3 >= 0 && cy + 3 < h) {
+            std::uint8_t* row = cover_.data() + std::size_t((cy - 3) * w + cx - 3);
+            for (int k = 0; k < 7; ++k, row += w) {
+                const __m128i spot = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kDot.data() + 8 * k));
+                const __m128i now = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_max_epu8(now, spot));
+            }
+            continue;
+        }
+#endif
         for (int y = y0; y <= y1; ++y) {
             std::uint8_t* row = cover_.data() + std::size_t(y * w);
-            const std::uint8_t* spot = kDot.data() + std::size_t((y - cy + 3) * 7 - cx + 3);
+            const std::uint8_t* spot = kDot.data() + std::size_t((y - cy + 3) * 8 - cx + 3);
             for (int x = x0; x <= x1; ++x)
                 row[x] = std::max(row[x], spot[x]);
         }
@@ -1338,9 +1335,23 @@ void MapRenderer::StampDots(QPainter& painter, const MapView& view, const std::v
     for (int y = top; y <= bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(dots_.scanLine(y));
         std::uint8_t* row = cover_.data() + std::size_t(y * w);
-        for (int x = left; x <= right; ++x)
+        int x = left;
+        // Eight empty pixels at a time where no dot reaches.
+        for (; x + 8 <= right + 1; x += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, row + x, 8);
+            if (eight == 0) {
+                std::fill(line + x, line + x + 8, QRgb(0));
+                continue;
+            }
+            for (int k = x; k < x + 8; ++k)
+                line[k] = kShade[row[k]];
+            std::memset(row + x, 0, 8);
+        }
+        for (; x <= right; ++x) {
             line[x] = kShade[row[x]];
-        std::fill(row + left, row + right + 1, std::uint8_t(0));
+            row[x] = 0;
+        }
     }
     const QRect part(left, top, right - left + 1, bottom - top + 1);
     painter.drawImage(part.topLeft(), dots_, part);

@@ -26,9 +26,16 @@ void Projection::SetCentre(double latitude, double longitude)
 
 Projected Projection::Forward(double latitude, double longitude) const
 {
+    // The projection's own Forward also solves for the scale at the point,
+    // which the map never uses: the distance and azimuth alone give the same
+    // x and y, bit for bit, for about an eighth less work, and outlines and
+    // stations are projected by the hundred thousand.
+    double s = 0, azimuth = 0, azimuthThere = 0;
+    Clarke1866Geodesic().Inverse(lat0_, lon0_, latitude, longitude, s, azimuth, azimuthThere);
     Projected p;
-    double azimuth = 0, scale = 0;
-    projection_.Forward(lat0_, lon0_, latitude, longitude, p.x, p.y, azimuth, scale);
+    GeographicLib::Math::sincosd(azimuth, p.x, p.y);
+    p.x *= s;
+    p.y *= s;
     return p;
 }
 

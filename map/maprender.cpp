@@ -1191,10 +1191,11 @@ void MapRenderer::LayOut(const MapView& view, const std::vector<MapStation>& sta
     out.dots.clear();
     out.labels.clear();
     const QFontMetricsF metrics(font);
-    // Label widths are measured once per station and font, not per frame.
+    // Label widths are measured once per station, call and font, not per frame.
     const int fontKey = font.pixelSize() * 2 + (font.bold() ? 1 : 0);
     if (labelFont_ != fontKey || labelWidths_.size() != stations.size()) {
-        labelWidths_.assign(stations.size(), -1.0f);
+        labelWidths_.assign(stations.size(), 0.0f);
+        labelCalls_.assign(stations.size(), QString());
         labelFont_ = fontKey;
     }
     // Calls are mostly letters, digits and "/": their widths add up from
@@ -1248,8 +1249,10 @@ void MapRenderer::LayOut(const MapView& view, const std::vector<MapStation>& sta
             continue;
         cell = 1;
         float& width = labelWidths_[i];
-        if (width < 0)
+        if (labelCalls_[i] != stations[i].call) {  // new, or the call was edited
+            labelCalls_[i] = stations[i].call;
             width = float(advances.Width(stations[i].call));
+        }
         const QRectF box(x + 5, y - height / 2, width + 2, height);
         if (frame.contains(box) && board.Place(box))
             out.labels.emplace_back(i, box);

@@ -182,7 +182,8 @@ private:
         std::vector<Projected> points;  // NaN where it jumps across the rim
     };
     mutable std::vector<Geodesic> geodesics_;
-    mutable std::vector<float> labelWidths_;  // per station for labelFont_, < 0 until measured
+    mutable std::vector<float> labelWidths_;  // per station for labelFont_, of the call in labelCalls_
+    mutable std::vector<QString> labelCalls_;
     mutable int labelFont_ = -1;
     mutable StationLayout layout_;  // kept between frames for its buffers
     mutable std::vector<std::uint8_t> cover_;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -257,6 +258,24 @@ TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
     EXPECT_TRUE(placed[1].label.isEmpty());
     EXPECT_TRUE(placed[2].label.isEmpty());
     EXPECT_FALSE(placed[3].label.isEmpty());
+}
+
+// The renderer keeps each label's width between frames: an edited call
+// (same stations, same places) is measured again.
+TEST(MapRender, EditedCallGetsALabelOfItsOwnWidth)
+{
+    map::MapRenderer renderer(std::make_shared<map::MapData>());
+    renderer.SetCentre(kEm13na);
+    const MapView view = FixedView();
+    std::vector<map::MapStation> stations{{QStringLiteral("K5A"), {32.0, -97.0}}};
+    const QRectF shortLabel = renderer.PlaceStations(view, stations, QFont())[0].label;
+    stations[0].call = QStringLiteral("K5ABCDEFGH/P");
+    const QRectF longLabel = renderer.PlaceStations(view, stations, QFont())[0].label;
+    ASSERT_FALSE(shortLabel.isEmpty());
+    ASSERT_FALSE(longLabel.isEmpty());
+    const QFontMetricsF metrics(QFont{});
+    EXPECT_NEAR(longLabel.width() - shortLabel.width(),
+                metrics.horizontalAdvance(QStringLiteral("K5ABCDEFGH/P")) - metrics.horizontalAdvance(QStringLiteral("K5A")), 1.0);
 }
 
 // Labels with a crowd of stations: none overlaps another, station labels

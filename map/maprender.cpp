@@ -1293,7 +1293,8 @@ void MapRenderer::StampDots(QPainter& painter, const MapView& view, const std::v
     // the part the dots reach turns it into their colour. The buffers are
     // kept: a frame neither allocates nor clears a whole picture.
     const int w = view.size.width(), h = view.size.height();
-    if (cover_.size() != std::size_t(w * h)) {
+    // A new shape of the same area (1000 x 800 turned to 800 x 1000) needs a new layer too.
+    if (cover_.size() != std::size_t(w * h) || dots_.size() != view.size) {
         cover_.assign(std::size_t(w * h), 0);
         dots_ = QImage(view.size, QImage::Format_ARGB32_Premultiplied);
     }

@@ -37,8 +37,10 @@ stop_gpsfake() {
 }
 cleanup() {
     stop_gpsfake
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    xs_stop "$app_pid" "the program"
+    app_pid=
+    xs_stop "$xvfb_pid" Xvfb
+    xvfb_pid=
     xs_stop_cups
     rm -rf "$work"
 }

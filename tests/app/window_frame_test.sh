@@ -15,9 +15,10 @@ xs_prepare "$PWD/window_frame_failure.png"
 wm_pid=
 cleanup() {
     # The program before its window manager, the window manager before Xvfb.
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    xs_stop "$app_pid" "the program"
     app_pid=
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    xs_stop "$wm_pid" twm
+    wm_pid=
     xs_cleanup
 }
 trap cleanup EXIT

@@ -21,11 +21,32 @@ fail() {
     exit 1
 }
 
+# Ends a child of this script: TERM, up to 5 s to go, then KILL, so that a
+# process that misses its TERM can never hold the test until its time-out.
+# $1: the pid (empty: nothing to do); $2: its name for the message.
+xs_stop() {
+    local pid=$1 name=${2:-process}
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "note: $name (pid $pid) did not end on TERM within 5 s; killed"
+        kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
 # The usual end of a session, for `trap xs_cleanup EXIT`: the program and
 # Xvfb stopped, the scratch folder removed.
 xs_cleanup() {
-    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    xs_stop "${app_pid:-}" "the program"
+    app_pid=
+    xs_stop "${xvfb_pid:-}" Xvfb
+    xvfb_pid=
     rm -rf "$work"
 }
 

@@ -265,23 +265,29 @@ TEST_F(StationExport, CtrlEOpensTheFileDialog)
     gridspreadsheet->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(gridspreadsheet));
     bool seen = false;
-    QStringList filters;
+    QStringList filters, chosen;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        poll.stop();
         seen = true;
         filters = dialog->nameFilters();
         dialog->selectNameFilter(filters.value(2));
-        dialog->selectFile(Path("typed"));
-        static_cast<QDialog*>(dialog)->accept();
+        // The name goes into the name box itself: selectFile() leaves the box
+        // alone once it has the focus, which it gets in its own time. Until
+        // the dialog reports the name, and as long as it stays open, again.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(Path("typed"));
+        chosen = dialog->selectedFiles();
+        if (chosen == QStringList{Path("typed")})
+            static_cast<QDialog*>(dialog)->accept();
     });
     poll.start(10);
     QTest::keyClick(gridspreadsheet, Qt::Key_E, Qt::ControlModifier);
     poll.stop();
     ASSERT_TRUE(seen);
+    EXPECT_EQ(chosen, QStringList{Path("typed")});
     EXPECT_EQ(filters, QStringList({"Comma-separated text (*.csv)", "Excel 97-2003 sheet (*.xls)",
                                     "Excel workbook (*.xlsx)", "ADIF log (*.adi)"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();

@@ -145,7 +145,8 @@ void BM_MapOpenWithStations(benchmark::State& state)
         window.hide();
     }
 }
-BENCHMARK(BM_MapOpenWithStations)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// CPU of the whole process: the first picture projects on two threads.
+BENCHMARK(BM_MapOpenWithStations)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 // One fix a second of a drive north from EM13NA at 100 km/h, the window
 // shown and following: per fix, the new centre and whatever the window then

@@ -37,12 +37,8 @@ stop_gpsfake() {
 }
 cleanup() {
     stop_gpsfake
-    xs_stop "$app_pid" "the program"
-    app_pid=
-    xs_stop "$xvfb_pid" Xvfb
-    xvfb_pid=
     xs_stop_cups
-    rm -rf "$work"
+    xs_cleanup
 }
 trap cleanup EXIT
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace platform {
@@ -72,6 +73,24 @@ Answer AskSaveDiscardCancel(const QString& text)
     default:
         return Answer::Cancel;
     }
+}
+
+Answer AskOverwriteLoadCancel(const QString& text)
+{
+    if (Questioner())
+        return Questioner()(text);
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Cancel, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* load = box.addButton(QStringLiteral("&Load the file as it is now"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return Answer::Save;
+    if (box.clickedButton() == load)
+        return Answer::Discard;
+    return Answer::Cancel;
 }
 
 int MinimumBoxWidth(const QWidget& box)

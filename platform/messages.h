@@ -37,6 +37,10 @@ using QuestionPresenter = std::function<Answer(const QString&)>;
 // Installs a presenter; an empty function restores the modal question box.
 void SetQuestionPresenter(QuestionPresenter presenter);
 Answer AskSaveDiscardCancel(const QString& text);
+// A file changed on disk since the program read or wrote it: overwrite it
+// (Answer::Save), load it as it is now (Answer::Discard, what is shown is
+// dropped) or cancel. Through the same presenter as the question above.
+Answer AskOverwriteLoadCancel(const QString& text);
 // The width a message box keeps at least, so that its title is not cut off.
 int MinimumBoxWidth(const QWidget& box);
 

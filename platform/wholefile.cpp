@@ -1,5 +1,7 @@
 #include "platform/wholefile.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,7 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +63,80 @@ private:
     int fd_;
 };
 
+// A write's failure, naming the file the user sees it as.
+[[noreturn]] void FailWrite(int code, const QString& path)
+{
+    throw FileError(QStringLiteral("%1: \"%2\"").arg(InOutMessage(code, path), path), code, SystemReason(code));
+}
+
+// ".<base>.XXXXXX" beside the target: the temporary name of our writes.
+bool IsOurTemporary(const QByteArray& entry, const QByteArray& base)
+{
+    return entry.size() == base.size() + 8 && entry.startsWith('.') && entry.mid(1, base.size()) == base &&
+           entry.at(base.size() + 1) == '.';
+}
+
+// Removes what a killed write of `base` left in `folder`. A writer holds a
+// lock on its temporary file until it is renamed; a lock we can take belongs
+// to nobody alive.
+void RemoveLeftovers(const QByteArray& folder, const QByteArray& base)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!IsOurTemporary(name, base))
+            continue;
+        const QByteArray path = folder + '/' + name;
+        Descriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        struct stat info {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+    }
+    ::closedir(dir);
+}
+
+QByteArray Hash(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
 }  // namespace
+
+FileStamp FileStamp::Absent()
+{
+    FileStamp stamp;
+    stamp.known_ = true;
+    return stamp;
+}
+
+FileStamp FileStamp::Of(const QByteArray& bytes)
+{
+    FileStamp stamp;
+    stamp.known_ = true;
+    stamp.exists_ = true;
+    stamp.size_ = bytes.size();
+    stamp.hash_ = Hash(bytes);
+    return stamp;
+}
+
+bool FileStamp::MayReplace(const QString& path) const
+{
+    if (!known_)
+        return true;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!exists_ || !S_ISREG(info.st_mode) || qint64(info.st_size) != size_)
+        return false;
+    // The same size: only the bytes tell (a time stamp can stay the same
+    // through a quick rewrite, and change when nothing did).
+    try {
+        return Hash(ReadWholeFile(path)) == hash_;
+    } catch (const FileError&) {
+        return false;
+    }
+}
 
 QString InOutMessage(int code, const QString& path)
 {
@@ -133,7 +210,7 @@ void ReplaceWholeFile(const QString& path, const QByteArray& bytes)
     struct stat info {};
     const bool exists = ::stat(target.constData(), &info) == 0;
     if (!exists && errno != ENOENT)
-        Fail(errno, path);
+        FailWrite(errno, path);
     if (exists) {
         if (!S_ISREG(info.st_mode))
             FailKind(info, path);
@@ -146,20 +223,23 @@ void ReplaceWholeFile(const QString& path, const QByteArray& bytes)
         // would let us rename over it.
         Descriptor probe(::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (probe.get() < 0)
-            Fail(errno, path);
+            FailWrite(errno, path);
     }
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
     QByteArray temp = folder + "/." + base + ".XXXXXX";
+    RemoveLeftovers(folder, base);
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        Fail(errno, path);
+        FailWrite(errno, path);
+    // Held until the file is renamed or removed: tells a later write that this one is alive.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
     auto failAfterCreate = [&](int code) {
         ::unlink(temp.constData());
-        Fail(code, path);
+        FailWrite(code, path);
     };
 
     if (exists) {
@@ -188,8 +268,7 @@ void ReplaceWholeFile(const QString& path, const QByteArray& bytes)
     // On disk before it takes the old file's place, so a crash leaves one or the other.
     if (::fsync(fd.get()) != 0)
         failAfterCreate(errno);
-    if (::close(fd.release()) != 0)
-        failAfterCreate(errno);
+    // Renamed while still open and locked, so that no other write takes it for a leftover.
     if (::rename(temp.constData(), target.constData()) != 0)
         failAfterCreate(errno);
 

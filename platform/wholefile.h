@@ -32,7 +32,33 @@ QString InOutMessage(int code, const QString& path);
 QByteArray ReadWholeFile(const QString& path);
 
 // Replaces the file with `bytes`, keeping its permissions; a symbolic link
-// keeps pointing at the replaced file. Refuses a folder, pipe or device.
+// keeps pointing at the replaced file. Refuses a folder, pipe or device. A
+// failure's message names the file ("Disk full: \"stations.txt\""). The
+// temporary files an earlier write of the same file left behind (the program
+// killed in the middle) are removed first; one that a live writer still holds
+// stays.
 void ReplaceWholeFile(const QString& path, const QByteArray& bytes);
+
+// What a file held when the program last read or wrote it, so that the next
+// write can tell whether someone else (another editor, a second copy of the
+// program) has changed it since.
+class FileStamp {
+public:
+    FileStamp() = default;  // nothing known: every file passes
+    static FileStamp Absent();  // the file did not exist
+    static FileStamp Of(const QByteArray& bytes);
+    bool Known() const { return known_; }
+    // Whether writing `path` loses nothing that was not stamped: the file
+    // still holds the stamped bytes, or it is missing now (nothing to lose).
+    // A file that appeared since an absent stamp, or cannot be read now,
+    // counts as changed.
+    bool MayReplace(const QString& path) const;
+
+private:
+    bool known_ = false;
+    bool exists_ = false;
+    qint64 size_ = 0;
+    QByteArray hash_;
+};
 
 }  // namespace platform

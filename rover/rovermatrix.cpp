@@ -90,8 +90,13 @@ void RoverMatrix::Show()
     SavedToGrid = window_.ToGrid();
     window_.SetOuterWidth(kWideWidth);
     grid->SetCells(0, 1, window_.FromGrid());
-    for (int r = 2; r <= 7; ++r)
-        grid->SetCells(0, r, QLatin1String(kDefaultLocators[r - 2]));
+    // The built-in route is a first showing's start; later showings keep the
+    // route the user typed or dropped and only follow the from-box.
+    if (!filled_) {
+        for (int r = 2; r <= 7; ++r)
+            grid->SetCells(0, r, QLatin1String(kDefaultLocators[r - 2]));
+        filled_ = true;
+    }
     window_.SetMenuChecked(true);
     window_.ShowMatrixControls(true);
     window_.SetCaption(WideCaption());

@@ -115,6 +115,7 @@ private:
 
     MatrixWindow& window_;
     bool computed_ = false;
+    bool filled_ = false;  // the built-in route went into rows 2 to 7
 };
 
 }  // namespace rover

@@ -86,9 +86,10 @@ Tgridspreadsheet::SaveNameAsker& SaveNameQuestion()
     return asker;
 }
 
-QString AskSaveName(QWidget* parent)
+QString AskSaveName(QWidget* parent, const QString& proposed)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save the station table"), QDir::currentPath(),
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save the station table"),
+                                        proposed.isEmpty() ? QDir::currentPath() : proposed,
                                         QStringLiteral("Station files (*.txt);;All files (*)"));
 }
 
@@ -312,7 +313,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
             const QString name = Edit2->text();
             if (name.isEmpty() || QFileInfo::exists(name))
                 throw;
-            MarkSaved(name);  // the empty table stands for that file, which Save makes
+            MarkSaved(name, platform::FileStamp::Absent());  // the empty table stands for that file, which Save makes
             platform::ShowNotice(QStringLiteral("File not found: %1. The station table starts empty.").arg(name));
         }
     })();
@@ -343,10 +344,15 @@ void Tgridspreadsheet::SetTableHome(const QString& grid)
     ShowHomeGrid();
 }
 
+QString Tgridspreadsheet::DistancesFrom() const { return loadedFrom_.isEmpty() ? HomeGrid() : loadedFrom_; }
+
 void Tgridspreadsheet::ShowHomeGrid()
 {
     const QString home = HomeGrid();
-    if (home.isEmpty())
+    if (!loadedFrom_.isEmpty() && loadedFrom_ != home)
+        HomeGridLabel->setText(QStringLiteral("From %1 (as saved; Calculate uses %2)")
+                                   .arg(loadedFrom_, home.isEmpty() ? QStringLiteral("no grid") : home));
+    else if (home.isEmpty())
         HomeGridLabel->setText(QStringLiteral("No home grid"));
     else
         HomeGridLabel->setText(QStringLiteral("From %1 (%2)")
@@ -354,10 +360,20 @@ void Tgridspreadsheet::ShowHomeGrid()
                                                                    : QStringLiteral("the imported log's")));
 }
 
-void Tgridspreadsheet::TableImported(bool replaced, const QString& locator)
+void Tgridspreadsheet::TableImported(bool replaced, const QString& locator, const QString& logPath)
 {
-    if (replaced)
-        tableFile_.clear();  // no file holds this table; Save asks for one
+    if (replaced) {
+        // No file holds this table: the box no longer names one, and Save asks for a name.
+        tableFile_.clear();
+        tableStamp_ = {};
+        loadedFrom_.clear();
+        Edit2->clear();
+        Edit2->setPlaceholderText(QStringLiteral("not saved in any file"));
+        if (!logPath.isEmpty()) {
+            const QFileInfo log(logPath);
+            proposedName_ = log.dir().filePath(log.completeBaseName() + QStringLiteral(".txt"));
+        }
+    }
     if (replaced || !locator.isEmpty())
         SetTableHome(locator);
 }
@@ -381,9 +397,10 @@ bool Tgridspreadsheet::Edited() const
     return StringGrid1->Revision() != savedRevision_;
 }
 
-void Tgridspreadsheet::MarkSaved(const QString& file)
+void Tgridspreadsheet::MarkSaved(const QString& file, const platform::FileStamp& stamp)
 {
     tableFile_ = file;
+    tableStamp_ = stamp;
     savedRevision_ = StringGrid1->Revision();
     if (beforeMatrix_)
         beforeMatrix_->edited = false;
@@ -403,7 +420,7 @@ bool Tgridspreadsheet::ConfirmDiscard(const QString& before)
     case platform::Answer::Save: {
         QString name = tableFile_;
         if (name.isEmpty()) {
-            name = SaveNameQuestion() ? SaveNameQuestion()(this) : AskSaveName(this);
+            name = SaveNameQuestion() ? SaveNameQuestion()(this, proposedName_) : AskSaveName(this, proposedName_);
             if (name.isEmpty())
                 return false;  // no file named: nothing saved, nothing lost
         }
@@ -432,15 +449,72 @@ bool Tgridspreadsheet::SaveStationFile(const QString& name)
             "into the second column of the first station's row, then press Save again."));
         return false;
     }
+    if (!MayOverwrite(name))
+        return false;
     platform::BusyCursor busy;
     BusyScope scope(this);
     Progress progress(this, QStringLiteral("Saving the station table..."));
-    if (kept)
-        platform::ReplaceWholeFile(name, stations::StationFileBytes(*kept));
-    else
-        stations::WriteStationFile(*StringGrid1, name, &progress);
-    MarkSaved(name);
+    platform::FileStamp stamp;
+    if (kept) {
+        const QByteArray bytes = stations::StationFileBytes(*kept);
+        platform::ReplaceWholeFile(name, bytes);
+        stamp = platform::FileStamp::Of(bytes);
+    } else {
+        stamp = stations::WriteStationFile(*StringGrid1, name, &progress);
+    }
+    MarkSaved(name, stamp);
     return true;
+}
+
+bool Tgridspreadsheet::MayOverwrite(const QString& name)
+{
+    // Only the table's own file has a known content to compare; a name typed
+    // into the box is the user's choice of where to save.
+    if (tableFile_.isEmpty() || QFileInfo(name).absoluteFilePath() != QFileInfo(tableFile_).absoluteFilePath() ||
+        tableStamp_.MayReplace(name))
+        return true;
+    const QString question =
+        QStringLiteral("\"%1\" has changed on disk since the station table was loaded from it or saved to it "
+                       "(another program, or another copy of this one, wrote it).\n\n"
+                       "Overwrite it with the station table, load the file as it is now (the table's changes are "
+                       "dropped), or cancel?")
+            .arg(name);
+    switch (platform::AskOverwriteLoadCancel(question)) {
+    case platform::Answer::Save:
+        return true;
+    case platform::Answer::Discard:
+        LoadAsItIsNow(name);
+        return false;
+    case platform::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void Tgridspreadsheet::LoadAsItIsNow(const QString& name)
+{
+    platform::BusyCursor busy;
+    BusyScope scope(this);
+    if (beforeMatrix_) {
+        // The matrix stays on screen; leaving it brings back the file's table.
+        const QByteArray bytes = platform::ReadWholeFile(name);
+        beforeMatrix_->table = stations::ParseStationFile(bytes, name);
+        MarkSaved(name, platform::FileStamp::Of(bytes));
+        return;
+    }
+    Progress progress(this, QStringLiteral("Loading the station table..."));
+    TableLoaded(name, stations::LoadStationFile(*StringGrid1, name, &progress));
+}
+
+void Tgridspreadsheet::TableLoaded(const QString& name, const platform::FileStamp& stamp)
+{
+    MarkSaved(name, stamp);
+    Edit2->setPlaceholderText(QString());
+    // The distances a file holds were calculated from the grid its header names.
+    const QString from = StringGrid1->ColCount() > 1 ? StringGrid1->Cells(1, 0).trimmed() : QString();
+    loadedFrom_ = !from.isEmpty() && !geo::CheckGrid(from.toStdString()).invalid ? from.toUpper() : QString();
+    ClearStatusLine();  // it showed a station of the table that has gone
+    SetTableHome(QString());
 }
 
 void Tgridspreadsheet::Button14Click()
@@ -451,12 +525,22 @@ void Tgridspreadsheet::Button14Click()
     platform::BusyCursor busy;
     BusyScope scope(this);
     Progress progress(this, QStringLiteral("Loading the station table..."));
-    stations::LoadStationFile(*StringGrid1, name, &progress);
-    MarkSaved(name);
-    SetTableHome(QString());
+    TableLoaded(name, stations::LoadStationFile(*StringGrid1, name, &progress));
 }
 
-void Tgridspreadsheet::Button1Click() { SaveStationFile(StationFileName()); }
+void Tgridspreadsheet::Button1Click()
+{
+    // A table that no file holds, with no name typed since, is saved where
+    // the user names it: never into the file the box named before.
+    if (tableFile_.isEmpty() && Edit2->text().isEmpty()) {
+        const QString name =
+            SaveNameQuestion() ? SaveNameQuestion()(this, proposedName_) : AskSaveName(this, proposedName_);
+        if (!name.isEmpty() && SaveStationFile(name))
+            Edit2->setText(name);
+        return;
+    }
+    SaveStationFile(StationFileName());
+}
 
 void Tgridspreadsheet::Button3Click()
 {
@@ -478,9 +562,7 @@ void Tgridspreadsheet::Button2Click()
     if (!ConfirmDiscard(QStringLiteral("loading \"%1\"").arg(name)))
         return;
     platform::BusyCursor busy;
-    stations::ReadStationFileRows(*StringGrid1, name, kLoad2Rows);
-    MarkSaved(name);
-    SetTableHome(QString());
+    TableLoaded(name, stations::ReadStationFileRows(*StringGrid1, name, kLoad2Rows));
 }
 
 void Tgridspreadsheet::Button15Click()
@@ -489,19 +571,18 @@ void Tgridspreadsheet::Button15Click()
     if (!ConfirmDiscard(QStringLiteral("loading \"%1\"").arg(name)))
         return;
     platform::BusyCursor busy;
-    stations::ReadStationFile(*StringGrid1, name);
-    MarkSaved(name);
-    SetTableHome(QString());
+    TableLoaded(name, stations::ReadStationFile(*StringGrid1, name));
 }
 
 void Tgridspreadsheet::Button12Click()
 {
     const QString name = StationFileName();
+    if (!MayOverwrite(name))
+        return;
     platform::BusyCursor busy;
     BusyScope scope(this);
     Progress progress(this, QStringLiteral("Saving the station table..."));
-    stations::WriteStationFile(*StringGrid1, name, &progress);
-    MarkSaved(name);
+    MarkSaved(name, stations::WriteStationFile(*StringGrid1, name, &progress));
 }
 
 void Tgridspreadsheet::Button13Click()
@@ -521,10 +602,13 @@ void Tgridspreadsheet::Import1Click()
 {
     BusyScope scope(this);
     bool replaced = false;
-    const QString locator = stations::ImportIntoTable(this, *StringGrid1, &replaced);
+    QString logPath;
+    const QString locator = stations::ImportIntoTable(
+        this, *StringGrid1, &replaced,
+        [this] { return ConfirmDiscard(QStringLiteral("replacing its stations with the log's")); }, &logPath);
     if (replaced)
         ClearStatusLine();  // it described a station that has left the table
-    TableImported(replaced, locator);
+    TableImported(replaced, locator, logPath);
 }
 
 // ---- Calculation -------------------------------------------------------------
@@ -535,6 +619,7 @@ void Tgridspreadsheet::Button6Click()
     BusyScope scope(this);
     StringGrid& table = *StringGrid1;
     const QString home = HomeGrid();
+    loadedFrom_.clear();  // the distances are about to be this grid's
     ShowHomeGrid();  // the grid these distances are from, whoever set it last
     const int rows = table.RowCount();
     const bool kilometres = CheckBox1->isChecked();
@@ -547,8 +632,12 @@ void Tgridspreadsheet::Button6Click()
     {
         StringGrid::UpdateScope batch(&table);
         const int headerColumns = std::min(table.ColCount(), int(std::size(kHeader)));
+        // The home grid and the distance header describe what is computed
+        // here; the other fixed names only fill cells that name nothing, so a
+        // file's own band columns ("432 Mhz") keep their names.
         for (int c = 0; c < headerColumns; ++c)
-            table.SetCells(c, 0, c == 1 ? home : kHeader[c]);
+            if (c == 1 || c == 3 || IsBlank(table.Cells(c, 0)))
+                table.SetCells(c, 0, c == 1 ? home : kHeader[c]);
 
         const bool calls = table.ColCount() > 1;
         for (int r = 1; r < rows; ++r) {
@@ -773,7 +862,7 @@ void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)
     const QString& distance = table.Cells(3, row);
     SetStatus(Label5, zeroAsNotDeterminable && distance == QLatin1String("0") ? QStringLiteral("Not determinable")
                                                                                 : distance);
-    SetStatus(Label6, HomeGrid() + QStringLiteral(" to "));
+    SetStatus(Label6, DistancesFrom() + QStringLiteral(" to "));
 }
 
 void Tgridspreadsheet::ClearStatusLine()
@@ -826,7 +915,7 @@ void Tgridspreadsheet::CheckBox2Click()
         beforeMatrix_.reset();
         table.Assign(std::move(kept.table));
         if (!kept.edited)
-            MarkSaved(tableFile_);
+            MarkSaved(tableFile_, tableStamp_);
         for (int c = 0; c < table.ColCount() && c < int(kept.widths.size()); ++c)
             table.SetColWidths(c, kept.widths[std::size_t(c)]);
         if (kept.row >= table.FixedRows() && kept.row < table.RowCount())

@@ -6,6 +6,7 @@
 // without its controls (stations/distances.h), and the main window is left
 // as its own calculation of the last station would leave it.
 #include "platform/stringgrid.h"
+#include "platform/wholefile.h"
 #include "ui_gssheet.h"
 
 #include <QMainWindow>
@@ -69,9 +70,10 @@ public:
     // when the caller may go on (saved or discarded), false to keep things as
     // they are. `before` completes "Save the changes to the station table before ...?".
     bool ConfirmDiscard(const QString& before);
-    // The file dialog that names a file for a table that has none; empty
-    // when the user cancels. Replaceable in tests; empty: the desktop's dialog.
-    using SaveNameAsker = std::function<QString(QWidget* parent)>;
+    // The file dialog that names a file for a table that has none, proposing
+    // `proposed`; empty when the user cancels. Replaceable in tests; empty:
+    // the desktop's dialog.
+    using SaveNameAsker = std::function<QString(QWidget* parent, const QString& proposed)>;
     static void SetSaveNameAsker(SaveNameAsker asker);
     // While a long operation runs (and the window keeps painting), nothing
     // else may start that would read or change the table.
@@ -89,10 +91,11 @@ public:
     // The home station's grid, or the log's own locator the user took for this table.
     QString HomeGrid() const;
     // An import has put a log into the table: a Replace leaves it without a
-    // file, and its home grid is the log's locator when the user took it
-    // (`locator`), else the home station's. An Append keeps both unless the
-    // locator was taken.
-    void TableImported(bool replaced, const QString& locator);
+    // file (the file box is emptied, and Save asks for a name, proposing the
+    // log's `logPath` with .txt), and its home grid is the log's locator when
+    // the user took it (`locator`), else the home station's. An Append keeps
+    // both unless the locator was taken.
+    void TableImported(bool replaced, const QString& locator, const QString& logPath = QString());
 
     // The line under the table: the summary of the last Calculate, empty
     // once the table changed other than by a sort.
@@ -105,7 +108,21 @@ private:
     // Writes the station file; false (after saying why) when there is no
     // first call sign. In the two-way matrix mode the table kept from before it is saved.
     bool SaveStationFile(const QString& name);
-    void MarkSaved(const QString& file);
+    // Before writing `name`: when it is the table's own file and changed on
+    // disk since it was loaded or saved, asks whether to overwrite it, load it
+    // as it is now, or cancel. True when the write may go on.
+    bool MayOverwrite(const QString& name);
+    // The table's file as it is now replaces the table (and what the two-way
+    // matrix kept), without asking about the edits the user chose to drop.
+    void LoadAsItIsNow(const QString& name);
+    // After a load of `name`: the table is that file's, and its distances are
+    // from the grid its header names.
+    void TableLoaded(const QString& name, const platform::FileStamp& stamp);
+    // The grid the distance column was calculated from: the loaded file's
+    // header grid until the next Calculate, else the home grid.
+    QString DistancesFrom() const;
+    // `stamp`: what the file held; unknown for a file never read or written.
+    void MarkSaved(const QString& file, const platform::FileStamp& stamp = {});
     // The table's home grid: `grid`, or the home station's when empty.
     void SetTableHome(const QString& grid);
     void ShowHomeGrid();
@@ -126,6 +143,9 @@ private:
     std::optional<Kept> beforeMatrix_;
     quint64 savedRevision_ = 0;
     QString tableFile_;
+    platform::FileStamp tableStamp_;  // what tableFile_ held when loaded or saved
+    QString proposedName_;            // for a table that no file holds yet
+    QString loadedFrom_;              // a loaded file's header grid, until Calculate
     QString tableHome_;  // empty: the home station's grid
     int busy_ = 0;
     class BusyScope;  // counts busy_ up for its lifetime

@@ -152,7 +152,8 @@ QString ImportReport(const logs::LogImport& log, int mergedContacts)
                            : counts.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
-QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* replaced)
+QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* replaced,
+                        const std::function<bool()>& mayReplace, QString* logPath)
 {
     const ImportQuestions& q = Questions();
     QSettings settings = platform::ProgramSettings();
@@ -165,7 +166,7 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* repl
     settings.setValue(QStringLiteral("import/folder"), QFileInfo(path).absolutePath());
     settings.sync();
     const int mode = q.replaceOrAppend ? q.replaceOrAppend(parent) : AskReplaceOrAppend(parent);
-    if (mode == 0)
+    if (mode == 0 || (mode == 1 && mayReplace && !mayReplace()))
         return {};
 
     ImportOutcome outcome;
@@ -175,6 +176,8 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* repl
     }
     if (replaced)
         *replaced = mode == 1;
+    if (logPath)
+        *logPath = path;
     const logs::LogImport& log = outcome.log;
     const QString report = ImportReport(log, outcome.mergedContacts);
     if (!report.isEmpty())

@@ -47,8 +47,10 @@ void SetImportQuestions(ImportQuestions questions);  // empty members: the deskt
 
 // The whole "Import..." entry. Answers the own locator the user took as the
 // home grid, or an empty text; `replaced` tells whether the table's stations
-// were replaced.
-QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* replaced = nullptr);
+// were replaced and `logPath` names the log read. `mayReplace` is asked once
+// the user chose Replace, before anything is read: false cancels the import.
+QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* replaced = nullptr,
+                        const std::function<bool()>& mayReplace = {}, QString* logPath = nullptr);
 
 // The report of an import: the counts first ("45 of 536 contacts skipped: 45
 // without a grid", the contacts merged into existing stations, the names

@@ -234,19 +234,25 @@ QByteArray StationFileBytes(const StringTable& table)
     return StationBytes([&table](int c, int r) -> const QString& { return table.At(c, r); }, table.cols, table.rows);
 }
 
-void ReadStationFile(StringGrid& table, const QString& name)
+platform::FileStamp ReadStationFile(StringGrid& table, const QString& name)
 {
-    table.Assign(ParseStationFile(platform::ReadWholeFile(name), name));
+    const QByteArray bytes = platform::ReadWholeFile(name);
+    table.Assign(ParseStationFile(bytes, name));
+    return platform::FileStamp::Of(bytes);
 }
 
-void ReadStationFileRows(StringGrid& table, const QString& name, int rowCount)
+platform::FileStamp ReadStationFileRows(StringGrid& table, const QString& name, int rowCount)
 {
-    table.Assign(ParseStationFile(platform::ReadWholeFile(name), name, rowCount));
+    const QByteArray bytes = platform::ReadWholeFile(name);
+    table.Assign(ParseStationFile(bytes, name, rowCount));
+    return platform::FileStamp::Of(bytes);
 }
 
-void WriteStationFile(const StringGrid& table, const QString& name, platform::Progress* progress)
+platform::FileStamp WriteStationFile(const StringGrid& table, const QString& name, platform::Progress* progress)
 {
-    platform::ReplaceWholeFile(name, StationFileBytes(table, progress));
+    const QByteArray bytes = StationFileBytes(table, progress);
+    platform::ReplaceWholeFile(name, bytes);
+    return platform::FileStamp::Of(bytes);
 }
 
 namespace {
@@ -285,13 +291,15 @@ void AutoSizeColumns(StringGrid& table, platform::Progress* progress)
         table.SetColWidths(c, widths[std::size_t(c)]);
 }
 
-void LoadStationFile(StringGrid& table, const QString& name, platform::Progress* progress)
+platform::FileStamp LoadStationFile(StringGrid& table, const QString& name, platform::Progress* progress)
 {
-    StringTable loaded = ParseStationFile(platform::ReadWholeFile(name), name, 0, progress);
+    const QByteArray bytes = platform::ReadWholeFile(name);
+    StringTable loaded = ParseStationFile(bytes, name, 0, progress);
     const std::vector<int> widths = FittedWidths(table, loaded, progress);
     table.Assign(std::move(loaded));
     for (int c = 0; c < table.ColCount(); ++c)
         table.SetColWidths(c, widths[std::size_t(c)]);
+    return platform::FileStamp::Of(bytes);
 }
 
 namespace {

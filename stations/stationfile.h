@@ -5,6 +5,7 @@
 // its file as a whole or not at all, and every load either succeeds or leaves
 // the table as it was.
 #include "platform/stringgrid.h"
+#include "platform/wholefile.h"
 
 #include <functional>
 #include <vector>
@@ -47,10 +48,13 @@ void ReadStationCells(const QByteArray& bytes, const QString& name, int fixedRow
 QByteArray StationFileBytes(const platform::StringGrid& table, platform::Progress* progress = nullptr);
 QByteArray StationFileBytes(const platform::StringTable& table);
 
-void ReadStationFile(platform::StringGrid& table, const QString& name);
+// The loads and the save answer what the file held, to tell at the next
+// save whether it changed on disk since.
+platform::FileStamp ReadStationFile(platform::StringGrid& table, const QString& name);
 // Takes `rowCount` rows whatever the file's row count says.
-void ReadStationFileRows(platform::StringGrid& table, const QString& name, int rowCount);
-void WriteStationFile(const platform::StringGrid& table, const QString& name, platform::Progress* progress = nullptr);
+platform::FileStamp ReadStationFileRows(platform::StringGrid& table, const QString& name, int rowCount);
+platform::FileStamp WriteStationFile(const platform::StringGrid& table, const QString& name,
+                                     platform::Progress* progress = nullptr);
 
 // Every column as wide as its widest text (at least 10 pixels), plus 5.
 void AutoSizeColumns(platform::StringGrid& table, platform::Progress* progress = nullptr);
@@ -59,7 +63,8 @@ std::vector<int> FittedWidths(const platform::StringGrid& grid, const platform::
                               platform::Progress* progress = nullptr);
 // A load that fits the widths: the table changes only once the file is read,
 // parsed and measured, so a failed or cancelled load leaves it as it was.
-void LoadStationFile(platform::StringGrid& table, const QString& name, platform::Progress* progress = nullptr);
+platform::FileStamp LoadStationFile(platform::StringGrid& table, const QString& name,
+                                    platform::Progress* progress = nullptr);
 
 // One line per row: cells joined by commas, quoted when they hold a blank, a
 // control character, a comma or a double quote.

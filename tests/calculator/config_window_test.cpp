@@ -297,7 +297,8 @@ TEST_F(ConfigWindow, AFailedWriteKeepsTheOldFileAndTheWindowOpen)
         ASSERT_EQ(messages.size(), 1) << name;
         // The size limit stands in for a full disk with EFBIG ("File too large"), which
         // has no message of its own; the real full disk is in the fault-injection suite.
-        EXPECT_EQ(messages[0], failure == DiskFull ? QString("I/O error %1").arg(EFBIG) : "File access denied");
+        EXPECT_EQ(messages[0], (failure == DiskFull ? QString("I/O error %1").arg(EFBIG) : "File access denied") +
+                                   ": \"bd.cfg\"");
         EXPECT_TRUE(w->isVisible()) << name;
         EXPECT_EQ(FileBytes(), kHomeConfig) << name;
         // No temporary file left beside the fixture's station file.

@@ -97,12 +97,17 @@ class FaultInjection : public FormsTest {
 protected:
     std::vector<Writer> Writers()
     {
-        const auto inOutMessage = [](const QString& m, Failure f, const QString&) {
+        // The run time's words, then the file as the program names it (bd.cfg
+        // by its bare name, the station file by the box's path).
+        const auto inOutMessage = [](const QString& m, Failure f, const QString& path) {
+            const auto says = [&](const QString& words) {
+                return m.startsWith(words + ": \"") && m.endsWith(QFileInfo(path).fileName() + "\"");
+            };
             switch (f) {
             case Failure::ReadOnlyFile:
-            case Failure::ReadOnlyFolder: return m == "File access denied";
-            case Failure::MissingFolder: return m == "Invalid filename";
-            case Failure::DiskFull: return m == "Disk full";
+            case Failure::ReadOnlyFolder: return says("File access denied");
+            case Failure::MissingFolder: return says("Invalid filename");
+            case Failure::DiskFull: return says("Disk full");
             }
             return false;
         };

@@ -133,12 +133,12 @@ TEST_F(RoverMatrixTest, ShowAndHideSwitchTheLayoutAndKeepTheLocatorBoxes)
         EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
     EXPECT_TRUE(Shown(Form1->Image2));
 
-    // Showing again takes the boxes afresh and rewrites only the first column.
+    // Showing again takes the boxes afresh and follows the from-box in row 1
+    // only: the route typed below it stays.
     Form1->Edit5->setText("FN20XR");
     Form1->RoverSpreadsheet1Click();
     EXPECT_EQ(Form1->Rover().SavedFromGrid, "FN20XR");
-    EXPECT_EQ(Cell(0, 1), "FN20XR");
-    EXPECT_EQ(Cell(0, 2), "EM12LL");
+    EXPECT_EQ(Column(0), QStringList({"FN20XR", "FN20", "EM22NA", "EM15NA", "EM32NA", "EM00LL", "EM17NA"}));
     EXPECT_EQ(Cell(3, 4), "typed");
 
     // "Hide Rover Sheet" hides whatever the state, also twice.

@@ -175,7 +175,8 @@ TEST_F(StationWindow, StartLoadsTheStationFileAndShowsTheFirstStation)
             widest = std::max(widest, Table().fontMetrics().horizontalAdvance(Table().Cells(c, r)));
         EXPECT_EQ(Table().ColWidths(c), widest + 5) << c;
     }
-    EXPECT_EQ(Status(), QStringList({" to ", "EM13KF", "W5ABC", "José", "0"}));
+    // No home station: the status line names the grid the file's distances are from, its header's.
+    EXPECT_EQ(Status(), QStringList({"EM13NA to ", "EM13KF", "W5ABC", "José", "0"}));
 
     for (QWidget* shown : std::initializer_list<QWidget*>{w->StringGrid1, w->Edit2, w->Button14, w->Button1, w->CheckBox1,
                                                           w->Button6, w->Button4, w->Button7, w->Button8, w->Button9,
@@ -797,7 +798,7 @@ TEST_F(StationWindow, LoadOverAnEditedTableSavesToTheTablesOwnFile)
             Import(Path("contest.edi"), true, false);
         int dialogs = 0;
         const QString dialogName = c.dialog.isEmpty() ? QString() : Path(c.dialog);
-        Tgridspreadsheet::SetSaveNameAsker([&dialogs, dialogName](QWidget*) {
+        Tgridspreadsheet::SetSaveNameAsker([&dialogs, dialogName](QWidget*, const QString&) {
             ++dialogs;
             return dialogName;
         });
@@ -847,7 +848,13 @@ TEST_F(StationWindow, AnImportedLocatorIsTheHomeOfThatTableOnly)
     const Case cases[] = {
         {"replace, taken", [&] { Import(edi, true, true); }, log},
         {"append, declined", [&] { Import(edi, false, false); }, log},
-        {"load", [&] { w->Button14->click(); }, station},
+        // After a Replace the box names no file: the user names the one to load.
+        {"load",
+         [&] {
+             w->Edit2->setText("stations.txt");
+             w->Button14->click();
+         },
+         station},
         {"append, taken", [&] { Import(edi, false, true); }, log},
         {"replace, declined", [&] { Import(edi, true, false); }, station},
         {"replace, taken", [&] { Import(edi, true, true); }, log},

@@ -456,8 +456,9 @@ TEST_F(StationFiles, WriteFailuresLeaveTheOldFile)
         std::string exportReason;  // what follows "Cannot create file "...". "
     };
     const Case cases[] = {
-        {Path("nofolder/s.txt"), "Invalid filename", "No such file or directory"},
-        {Path("plain/s.txt"), "Invalid filename", "Not a directory"},
+        {Path("nofolder/s.txt"), "Invalid filename: \"" + Path("nofolder/s.txt").toStdString() + "\"",
+         "No such file or directory"},
+        {Path("plain/s.txt"), "Invalid filename: \"" + Path("plain/s.txt").toStdString() + "\"", "Not a directory"},
         {Path("folder"), "\"" + Path("folder").toStdString() + "\" is a folder, not a file.", "It is a folder, not a file."},
         {Path("fifo"), "\"" + Path("fifo").toStdString() + "\" is a device or pipe, not a file.",
          "It is a device or pipe, not a file."},
@@ -502,7 +503,7 @@ TEST_F(StationFiles, WriteFailingPartWayKeepsTheOldFile)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(station, "I/O error " + std::to_string(EFBIG));
+    EXPECT_EQ(station, "I/O error " + std::to_string(EFBIG) + ": \"" + Path("stations.txt").toStdString() + "\"");
     EXPECT_EQ(xls, "Cannot create file \"" + Path("stations.xls").toStdString() + "\". File too large");
     EXPECT_EQ(Read("stations.txt"), old);
     EXPECT_EQ(Read("stations.xls"), old);
@@ -530,7 +531,7 @@ TEST_F(StationFiles, ReadOnlyFileIsNotReplaced)
         ASSERT_EQ(::seteuid(0), 0);
         ASSERT_EQ(::setegid(0), 0);
     }
-    EXPECT_EQ(station, "File access denied");
+    EXPECT_EQ(station, "File access denied: \"" + Path("stations.txt").toStdString() + "\"");
     EXPECT_EQ(comma, "Cannot create file \"" + Path("stations.txt").toStdString() + "\". Permission denied");
     EXPECT_EQ(fresh, "");
     EXPECT_EQ(Read("stations.txt"), "old");

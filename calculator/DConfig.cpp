@@ -49,22 +49,28 @@ void TConfigForm1::SetGrid(const QString& grid)
 void TConfigForm1::FormCreate()
 {
     move(520, 154);
-    const calculator::ConfigLines lines = calculator::ReadConfigFile();
+    ShowConfigFile();
+}
+
+void TConfigForm1::ShowConfigFile()
+{
+    const calculator::ConfigLines lines = calculator::ReadConfigFile(calculator::kConfigFileName, &fileStamp_);
     platform::ShowBoxText(Edit1, lines[0]);
-    platform::ShowBoxText(Edit2, lines[1]);
-    platform::ShowBoxText(Edit3, lines[2]);
+    // As the file holds them, "33.01" also under a decimal-comma locale.
+    platform::ShowFileNumber(Edit2, lines[1]);
+    platform::ShowFileNumber(Edit3, lines[2]);
     SetGrid(lines[3]);
 }
 
 // The boxes are named by their captions, as the calculator names its own.
 double TConfigForm1::Latitude() const
 {
-    const double latitude = StrToFloat(Edit2->text(), platform::CaptionOf(Label4));
+    const double latitude = platform::BoxToFloat(Edit2, platform::CaptionOf(Label4));
     platform::CheckLatitude(latitude, platform::CaptionOf(Label4), Edit2->text());
     return latitude;
 }
 
-double TConfigForm1::Longitude() const { return StrToFloat(Edit3->text(), platform::CaptionOf(Label8)); }
+double TConfigForm1::Longitude() const { return platform::BoxToFloat(Edit3, platform::CaptionOf(Label8)); }
 
 void TConfigForm1::Button1Click()
 {
@@ -88,6 +94,22 @@ void TConfigForm1::FormClose()
         Latitude();
     if (!longitude.isEmpty())
         Longitude();
+    if (!fileStamp_.MayReplace(calculator::kConfigFileName)) {
+        const QString question =
+            QStringLiteral("\"%1\" has changed on disk since this window read or wrote it (another program, or "
+                           "another copy of this one, wrote it).\n\nOverwrite it with the values shown, load the "
+                           "file as it is now (the values shown are dropped), or cancel?")
+                .arg(calculator::kConfigFileName);
+        switch (platform::AskOverwriteLoadCancel(question)) {
+        case platform::Answer::Save:
+            break;
+        case platform::Answer::Discard:
+            ShowConfigFile();  // the window stays open with the file's values
+            throw platform::Cancelled();
+        case platform::Answer::Cancel:
+            throw platform::Cancelled();
+        }
+    }
     Label2->setText(grid);
     Label2->repaint();
     if (Form1) {
@@ -96,7 +118,7 @@ void TConfigForm1::FormClose()
         platform::ShowBoxText(Form1->Edit5, grid);
         Form1->Label10->setText(callSign);
     }
-    calculator::WriteConfigFile({callSign, latitude, longitude, grid});
+    fileStamp_ = calculator::WriteConfigFile({callSign, latitude, longitude, grid});
     emit homeChanged();
 }
 

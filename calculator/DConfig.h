@@ -1,6 +1,7 @@
 #pragma once
 // The home-station window: call sign, latitude, longitude and the home grid.
 // Its grid display Label2 is the program's home grid.
+#include "platform/wholefile.h"
 #include "ui_DConfig.h"
 
 #include <QMainWindow>
@@ -15,7 +16,9 @@ public:
     // Computes the grid from the latitude and longitude; a box that holds no
     // number, or a latitude off the globe, is refused naming the box.
     void Button1Click();
-    // Hands the four values to the main window, then writes "bd.cfg". Raises,
+    // Hands the four values to the main window, then writes "bd.cfg". When
+    // the file changed on disk since it was read or written, asks first
+    // (overwrite, load it as it is now, cancel). Raises,
     // and the window stays open, when a position box holds a value Save would
     // refuse (an empty box is no position and passes) or the file cannot be
     // written; a refused value reaches neither the main window nor the file.
@@ -32,8 +35,12 @@ protected:
 
 private:
     void SetGrid(const QString& grid);
+    // The boxes from "bd.cfg" as it is on disk.
+    void ShowConfigFile();
     double Latitude() const;
     double Longitude() const;
+
+    platform::FileStamp fileStamp_;  // what "bd.cfg" held when last read or written
 };
 
 extern TConfigForm1* ConfigForm1;

@@ -10,27 +10,41 @@
 
 namespace calculator {
 
-ConfigLines ReadConfigFile(const QString& path)
+ConfigLines ReadConfigFile(const QString& path, platform::FileStamp* stamp)
 {
     ConfigLines lines;
+    if (stamp)
+        *stamp = {};
     // A folder, FIFO or device of that name would block or never end: not a file to read.
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (stamp)
+            *stamp = platform::FileStamp::Absent();
         return lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    if (!info.isFile())
         return lines;
+    QByteArray bytes;
+    try {
+        bytes = platform::ReadWholeFile(path);
+    } catch (const platform::FileError&) {
+        return lines;
+    }
+    if (stamp)
+        *stamp = platform::FileStamp::Of(bytes);
+    qsizetype at = 0;
     for (auto& line : lines) {
-        if (file.atEnd())
+        if (at >= bytes.size())
             break;
-        QByteArray bytes = file.readLine();  // up to and including LF
-        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-            break;
-        const qsizetype stop = bytes.indexOf('\r');
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray text = bytes.mid(at, end - at);
+        const qsizetype stop = text.indexOf('\r');
         if (stop >= 0)
-            bytes.truncate(stop);
-        else if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        line = platform::DecodeWindows1252(bytes);
+            text.truncate(stop);
+        line = platform::DecodeWindows1252(text);
+        at = end + 1;
     }
     return lines;
 }
@@ -51,10 +65,18 @@ QString CharacterAt(const QString& text, qsizetype index)
 QByteArray EncodeField(const QString& text, int field)
 {
     const QString name = QString::fromLatin1(kFieldNames[field]);
-    for (QChar c : text)
+    for (QChar c : text) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             Refuse(QStringLiteral("Cannot save the %1: a line break cannot be stored in \"%2\".")
                        .arg(name, kConfigFileName));
+        // A tab passes as a blank; any other control character is no text.
+        if ((c.unicode() < 32 && c != QLatin1Char('\t')) || c.unicode() == 127)
+            Refuse(QStringLiteral("Cannot save the %1: it holds the control character U+%2, which \"%3\" does "
+                                  "not store.")
+                       .arg(name)
+                       .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                       .arg(kConfigFileName));
+    }
     QByteArray bytes;
     qsizetype bad = 0;
     if (!platform::EncodeWindows1252(text, bytes, &bad))
@@ -65,7 +87,7 @@ QByteArray EncodeField(const QString& text, int field)
 
 }  // namespace
 
-void WriteConfigFile(const ConfigLines& lines, const QString& path)
+platform::FileStamp WriteConfigFile(const ConfigLines& lines, const QString& path)
 {
     QByteArray content;
     for (int i = 0; i < 4; ++i)
@@ -78,6 +100,7 @@ void WriteConfigFile(const ConfigLines& lines, const QString& path)
         // The run time's input/output message: "File access denied", "Disk full", ...
         Refuse(platform::ErrorText(e));
     }
+    return platform::FileStamp::Of(content);
 }
 
 }  // namespace calculator

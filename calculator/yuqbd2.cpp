@@ -294,8 +294,8 @@ void TForm1::FormCreate()
 
     const calculator::ConfigLines lines = calculator::ReadConfigFile();
     Label10->setText(lines[0]);
-    platform::ShowBoxText(Edit2, lines[2]);
-    platform::ShowBoxText(Edit1, lines[1]);
+    platform::ShowFileNumber(Edit2, lines[2]);
+    platform::ShowFileNumber(Edit1, lines[1]);
     Edit5->setText(lines[3]);
 
     setWindowTitle(kCaption);
@@ -322,7 +322,7 @@ void TForm1::RadioGroup1Click()
 
 double TForm1::ParseLatitude(const QLineEdit* box, const QString& boxName)
 {
-    const double latitude = StrToFloat(box->text(), boxName);
+    const double latitude = platform::BoxToFloat(box, boxName);
     platform::CheckLatitude(latitude, boxName, box->text());
     return latitude;
 }
@@ -351,9 +351,9 @@ void TForm1::Button1Click()
     const OldResultsOnError watch(*this);
     // Every box is read before anything is computed: a bad one changes nothing.
     const double lat1 = ParseLatitude(Edit1, QStringLiteral("From latitude"));
-    const double lon1 = StrToFloat(Edit2->text(), QStringLiteral("From longitude"));
+    const double lon1 = platform::BoxToFloat(Edit2, QStringLiteral("From longitude"));
     const double lat2 = ParseLatitude(Edit3, QStringLiteral("To latitude"));
-    const double lon2 = StrToFloat(Edit4->text(), QStringLiteral("To longitude"));
+    const double lon2 = platform::BoxToFloat(Edit4, QStringLiteral("To longitude"));
     const geo::Bearing bearing =
         geo::BearingDistance(lat1, lon1, lat2, lon2, geo::Ellipsoid{SemiMajorAxis, SemiMinorAxis});
     Button2Click();
@@ -385,11 +385,11 @@ void TForm1::ShowResult()
 
 void TForm1::Button2Click()
 {
-    double latitude = StrToFloat(Edit1->text());
-    double longitude = StrToFloat(Edit2->text());
+    double latitude = platform::BoxToFloat(Edit1);
+    double longitude = platform::BoxToFloat(Edit2);
     platform::ShowBoxText(Edit9, QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
-    latitude = StrToFloat(Edit3->text());
-    longitude = StrToFloat(Edit4->text());
+    latitude = platform::BoxToFloat(Edit3);
+    longitude = platform::BoxToFloat(Edit4);
     platform::ShowBoxText(Edit10, QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
 }
 

@@ -1,6 +1,10 @@
 #include "platform/numtext.h"
 
+#include "platform/boxtext.h"
+
+#include <QLineEdit>
 #include <QLocale>
+#include <QVariant>
 
 #include <charconv>
 #include <cmath>
@@ -38,9 +42,11 @@ QChar DecimalSeparator()
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
-bool TryStrToFloat(const QString& text, double& value)
+namespace {
+// The number syntax with `separator`, and `other` taken as a decimal point too
+// (the same character when only the locale's counts).
+bool ParseNumber(const QString& text, double& value, QChar separator, QChar other)
 {
-    const QChar separator = DecimalSeparator();
     qsizetype i = 0;
     qsizetype end = text.size();
     while (i < end && IsBlank(text[i]))
@@ -61,7 +67,7 @@ bool TryStrToFloat(const QString& text, double& value)
         ++digits;
         ++i;
     }
-    if (i < end && text[i] == separator) {
+    if (i < end && (text[i] == separator || text[i] == other)) {
         canonical += '.';
         ++i;
         while (i < end && IsDigit(text[i])) {
@@ -99,6 +105,50 @@ bool TryStrToFloat(const QString& text, double& value)
         return false;
     value = parsed;
     return true;
+}
+
+const char* const kFileTextProperty = "platform_fileNumberText";
+
+bool FromFile(const QLineEdit* box)
+{
+    const QVariant filled = box->property(kFileTextProperty);
+    return filled.isValid() && filled.toString() == box->text();
+}
+
+[[noreturn]] void NotANumber(const QString& text, const QString& boxName)
+{
+    if (boxName.isEmpty())
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    throw ConvertError(
+        QStringLiteral("%1: '%2' is not a valid floating point value").arg(boxName, text).toStdString());
+}
+}  // namespace
+
+bool TryStrToFloat(const QString& text, double& value)
+{
+    const QChar separator = DecimalSeparator();
+    return ParseNumber(text, value, separator, separator);
+}
+
+bool TryStrToFloatEitherSeparator(const QString& text, double& value)
+{
+    return ParseNumber(text, value, QLatin1Char('.'), QLatin1Char(','));
+}
+
+void ShowFileNumber(QLineEdit* box, const QString& text)
+{
+    ShowBoxText(box, text);
+    box->setProperty(kFileTextProperty, box->text());
+}
+
+double BoxToFloat(const QLineEdit* box, const QString& boxName)
+{
+    double value = 0;
+    const QString text = box->text();
+    const bool ok = FromFile(box) ? TryStrToFloatEitherSeparator(text, value) : TryStrToFloat(text, value);
+    if (!ok)
+        NotANumber(text, boxName);
+    return value;
 }
 
 double StrToFloat(const QString& text)

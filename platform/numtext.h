@@ -4,6 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
+class QLineEdit;
+
 namespace platform {
 
 // A text that is not a number. Its what() is the message the user sees.
@@ -19,6 +21,20 @@ QChar DecimalSeparator();
 // blanks. "33." and "-96." are numbers; "1,234" (group separators), "inf",
 // "nan" and values beyond the double range are not.
 bool TryStrToFloat(const QString& text, double& value);
+
+// The same syntax with "." or "," as the decimal separator, whatever the
+// locale: for numbers a file holds as it was written (a latitude has no
+// thousands to confuse them with).
+bool TryStrToFloatEitherSeparator(const QString& text, double& value);
+
+// Shows a number the program took from a file ("33.01" from bd.cfg under a
+// decimal-comma locale). Until the user changes the text, BoxToFloat reads it
+// with either separator; what the user types is read in the locale.
+void ShowFileNumber(QLineEdit* box, const QString& text);
+// The box's number as StrToFloat(text, boxName) reads it (an empty name: the
+// message without one), with either separator while the box holds what
+// ShowFileNumber put there.
+double BoxToFloat(const QLineEdit* box, const QString& boxName = QString());
 
 // As TryStrToFloat, but a text that is not a number raises ConvertError
 // "'<text>' is not a valid floating point value".

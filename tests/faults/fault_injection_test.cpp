@@ -161,6 +161,8 @@ TEST_F(FaultInjection, FailedWritesKeepTheOldFileAndSaySo)
 {
     ASSERT_EQ(geteuid(), 0u) << "the permission cases need root to drop to an unprivileged user";
     StartWithStations();
+    // Each case's old bd.cfg is not the one the window read: overwrite it when asked.
+    answer = platform::Answer::Save;
     // "nobody" must reach the folders under the test's own.
     ASSERT_EQ(chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
 

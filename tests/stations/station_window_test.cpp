@@ -7,12 +7,14 @@
 #include "platform/dragdata.h"
 #include "stations/gssheet.h"
 #include "stations/importlog.h"
+#include "stations/logtable.h"
 #include "stations/stationfile.h"
 #include "support/forms_fixture.h"
 
 #include <QDrag>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStatusBar>
 #include <QLocale>
 #include <QTest>
@@ -895,6 +897,177 @@ TEST_F(StationWindow, AnImportedLocatorIsTheHomeOfThatTableOnly)
         EXPECT_EQ(QStringList({Table().Cells(1, 0), w->HomeGridLabel->text()}), c.home);
         before = c.home;
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// A Replace import over unsaved edits asks first; the table it builds belongs
+// to no file, and Save asks for one instead of writing the old box's file.
+TEST_F(StationWindow, AReplaceImportAsksFirstAndSaveNamesANewFile)
+{
+    WriteFile("contest.edi", kEdi);
+    StartWith(kStations);
+    const QByteArray original = StationFile(kStations);
+    Tgridspreadsheet* w = gridspreadsheet;
+    Table().SetCells(2, 1, "Richard");
+
+    answer = platform::Answer::Cancel;
+    Import(Path("contest.edi"), true, false);
+    EXPECT_EQ(questions, QStringList({"The station table has changes that are not saved in \"stations.txt\".\n\n"
+                                      "Save the changes to the station table before replacing its stations with "
+                                      "the log's?"}));
+    EXPECT_EQ(Table().RowCount(), int(kStations.size()));
+    EXPECT_EQ(Table().Cells(2, 1), "Richard");
+    EXPECT_EQ(w->Edit2->text(), "stations.txt");
+
+    answer = platform::Answer::Discard;
+    Import(Path("contest.edi"), true, false);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(Row(1).mid(0, 2), QStringList({"JO70FD", "OK1KZ"}));
+    EXPECT_EQ(w->TableFile(), "");
+    EXPECT_EQ(w->Edit2->text(), "");
+    EXPECT_EQ(w->Edit2->placeholderText(), "not saved in any file");
+    EXPECT_TRUE(w->Edited());
+
+    QStringList proposed;
+    QString given;  // the dialog's answer; empty: cancelled
+    Tgridspreadsheet::SetSaveNameAsker([&](QWidget*, const QString& name) {
+        proposed << name;
+        return given;
+    });
+    w->Button1->click();  // the dialog cancelled: nothing written
+    given = Path("mine.txt");
+    w->Button1->click();
+    EXPECT_EQ(proposed, QStringList({Path("contest.txt"), Path("contest.txt")}));
+    EXPECT_EQ(FileBytes("stations.txt"), original);
+    EXPECT_EQ(FileBytes("mine.txt"), stations::StationFileBytes(Table()));
+    EXPECT_EQ(w->Edit2->text(), Path("mine.txt"));
+    EXPECT_EQ(w->TableFile(), Path("mine.txt"));
+    EXPECT_FALSE(w->Edited());
+    EXPECT_FALSE(QFile::exists(Path("contest.txt")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// Writes `bytes` into `path` from another process, as another editor or a
+// second copy of the program would.
+void WriteFromAnotherProcess(const QString& path, const QByteArray& bytes)
+{
+    QProcess writer;
+    writer.start("python3", {"-c", "import sys; open(sys.argv[1], 'wb').write(sys.stdin.buffer.read())", path});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    writer.write(bytes);
+    writer.closeWriteChannel();
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+}
+
+// Save compares the table's file with what was loaded or last saved: a file
+// another process changed is overwritten, loaded or kept only as the user says.
+TEST_F(StationWindow, SaveAsksBeforeOverwritingAFileChangedOnDisk)
+{
+    std::vector<QStringList> theirs = kStations;
+    theirs[2][1] = "WALT2";  // the other copy's station
+    const QByteArray theirBytes = StationFile(theirs);
+    struct Case {
+        const char* what;
+        QByteArray written;  // what the other process writes between Load and Save
+        platform::Answer answer;
+        bool asked;
+        QString onDisk;  // the call of station 2 in the file afterwards
+        QString inTable;
+    };
+    const Case cases[] = {
+        {"unchanged", StationFile(kStations), platform::Answer::Cancel, false, "BETH1", "BETH1"},
+        {"overwrite", theirBytes, platform::Answer::Save, true, "BETH1", "BETH1"},
+        {"load it as it is now", theirBytes, platform::Answer::Discard, true, "WALT2", "WALT2"},
+        {"cancel", theirBytes, platform::Answer::Cancel, true, "WALT2", "BETH1"},
+        {"removed", QByteArray(), platform::Answer::Cancel, false, "BETH1", "BETH1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWith(kStations);
+        Table().SetCells(1, 2, "BETH1");
+        if (c.written.isEmpty())
+            ASSERT_TRUE(QFile::remove(Path("stations.txt")));
+        else
+            WriteFromAnotherProcess(Path("stations.txt"), c.written);
+        answer = c.answer;
+        questions.clear();
+        gridspreadsheet->Button1->click();
+        EXPECT_EQ(questions.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_TRUE(questions[0].startsWith("\"stations.txt\" has changed on disk since the station table was "
+                                                "loaded from it or saved to it"));
+        platform::StringGrid onDisk;
+        stations::ReadStationFile(onDisk, Path("stations.txt"));
+        EXPECT_EQ(onDisk.Cells(1, 2), c.onDisk);
+        EXPECT_EQ(Table().Cells(1, 2), c.inTable);
+        // Overwritten or loaded, the file is the table's again: the next Save asks nothing.
+        if (c.answer != platform::Answer::Cancel) {
+            questions.clear();
+            gridspreadsheet->Button1->click();
+            EXPECT_TRUE(questions.isEmpty());
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        app::DestroyForms();
+    }
+}
+
+// Calculate writes the home grid and the distance header; header cells that
+// already name a column keep their names, in the table, the file and the ADIF export.
+TEST_F(StationWindow, CalculateKeepsTheFilesOwnColumnNames)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    const std::vector<QStringList> file = {
+        {"Locator", "", "NAME", "", "6 Mtrs", "", "220 Mhz", "432 Mhz", "902 Mhz"},
+        {"EM13KF", "W5ABC", "Ann", "", "", "", "", "yes", ""},
+    };
+    StartWith(file);
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(Row(0), QStringList({"Locator", "EM13NA", "NAME", "Distance / Azimuth", "6 Mtrs", "2 Mtrs", "220 Mhz",
+                                   "432 Mhz", "902 Mhz"}));
+    gridspreadsheet->Button1->click();
+    std::vector<QStringList> saved = file;
+    saved[0] = Row(0);
+    saved[1][3] = Table().Cells(3, 1);
+    EXPECT_EQ(FileBytes("stations.txt"), StationFile(saved));
+    const QByteArray adif = stations::AdifBytes(Table());
+    EXPECT_TRUE(adif.contains("<BAND:4>70cm")) << adif.toStdString();
+    EXPECT_FALSE(adif.contains("3cm")) << adif.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// A loaded file's distances are from the grid its header names, whatever the
+// home station is now, until Calculate replaces them; a load clears the
+// status line of the table it replaced.
+TEST_F(StationWindow, ALoadedFilesDistancesAreFromItsHeadersGrid)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    StartWith(kStations);
+    Tgridspreadsheet* w = gridspreadsheet;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const std::vector<QStringList> fromEngland = {
+        {"GRID", "IO84NI", "NAME", "Distance / Azimuth"},
+        {"JJ00AA", "W5JJ", "Zero", "3746.3 miles  97.1°"},
+    };
+    WriteFile("england.txt", StationFile(fromEngland));
+    Press(Qt::LeftButton, CellCentre(1, 2));
+    ASSERT_EQ(Status()[2], "K5XYZ");
+    Table().SetCells(2, 2, "discarded");
+    answer = platform::Answer::Discard;
+    w->Edit2->setText("england.txt");
+    w->Button14->click();
+    EXPECT_EQ(Status(), QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(w->HomeGridLabel->text(), "From IO84NI (as saved; Calculate uses EM13NA)");
+    Press(Qt::LeftButton, CellCentre(1, 1));
+    EXPECT_EQ(Status(), QStringList({"IO84NI to ", "JJ00AA", "W5JJ", "Zero", QString::fromUtf8("3746.3 miles  97.1°")}));
+
+    w->Button6->click();
+    EXPECT_EQ(Table().Cells(1, 0), "EM13NA");
+    EXPECT_EQ(w->HomeGridLabel->text(), "From EM13NA (home station)");
+    Press(Qt::LeftButton, CellCentre(1, 1));
+    EXPECT_EQ(Status()[0], "EM13NA to ");
+    EXPECT_NE(Status()[4], QString::fromUtf8("3746.3 miles  97.1°"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 

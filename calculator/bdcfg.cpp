@@ -73,9 +73,8 @@ QByteArray EncodeField(const QString& text, int field)
         if ((c.unicode() < 32 && c != QLatin1Char('\t')) || c.unicode() == 127)
             Refuse(QStringLiteral("Cannot save the %1: it holds the control character U+%2, which \"%3\" does "
                                   "not store.")
-                       .arg(name)
-                       .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                       .arg(kConfigFileName));
+                       .arg(name, QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                            kConfigFileName));
     }
     QByteArray bytes;
     qsizetype bad = 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -335,6 +336,11 @@ TEST_F(ConfigWindow, TextsTheFileCannotHoldAreRefused)
         {&TConfigForm1::Edit1, QString::fromUtf8("W5\u2212XYZ"),
          QString::fromUtf8("Cannot save the call sign: the character \"\u2212\" cannot be stored in \"bd.cfg\".")},
         {&TConfigForm1::Edit2, "33.01\r", "Latitude: '33.01\r' is not a valid floating point value"},
+        // A NUL or an escape pasted into the call sign is no text to store.
+        {&TConfigForm1::Edit1, QString("W5X") + QChar(0) + "YZ",
+         "Cannot save the call sign: it holds the control character U+0000, which \"bd.cfg\" does not store."},
+        {&TConfigForm1::Edit1, "W5\x1bXYZ",
+         "Cannot save the call sign: it holds the control character U+001B, which \"bd.cfg\" does not store."},
     };
     for (const Case& c : cases) {
         WriteFile("bd.cfg", kHomeConfig);
@@ -347,6 +353,63 @@ TEST_F(ConfigWindow, TextsTheFileCannotHoldAreRefused)
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(FileBytes(), kHomeConfig);
         messages.clear();
+        app::DestroyForms();
+    }
+}
+
+// Closing compares bd.cfg with what the window read or last wrote: a file
+// another process changed since is overwritten, loaded or kept as the user says.
+TEST_F(ConfigWindow, ClosingAsksBeforeOverwritingAFileChangedOnDisk)
+{
+    const QByteArray theirs = "K2OTHER\r\n40.5\r\n-74.25\r\nFN20SM\r\n";
+    struct Case {
+        const char* what;
+        QByteArray written;  // by the other process after the start; null: nothing
+        platform::Answer answer;
+        bool asked;
+        bool closed;
+        QByteArray onDisk;
+        QString call;  // in the window afterwards
+    };
+    const Case cases[] = {
+        {"unchanged", QByteArray(), platform::Answer::Cancel, false, true, "K5NEW\r\n33.01\r\n-96.892\r\nEM13NA\r\n",
+         "K5NEW"},
+        {"overwrite", theirs, platform::Answer::Save, true, true, "K5NEW\r\n33.01\r\n-96.892\r\nEM13NA\r\n", "K5NEW"},
+        {"load it as it is now", theirs, platform::Answer::Discard, true, false, theirs, "K2OTHER"},
+        {"cancel", theirs, platform::Answer::Cancel, true, false, theirs, "K5NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("bd.cfg", kHomeConfig);
+        Start();
+        TConfigForm1* w = ConfigForm1;
+        w->show();
+        w->Edit1->setText("K5NEW");
+        if (!c.written.isNull()) {
+            QProcess writer;
+            writer.start("python3", {"-c", "import sys; open('bd.cfg', 'wb').write(sys.stdin.buffer.read())"});
+            ASSERT_TRUE(writer.waitForStarted(10000));
+            writer.write(c.written);
+            writer.closeWriteChannel();
+            ASSERT_TRUE(writer.waitForFinished(30000));
+        }
+        answer = c.answer;
+        questions.clear();
+        w->close();
+        EXPECT_EQ(questions.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_TRUE(questions[0].startsWith("\"bd.cfg\" has changed on disk since this window read or wrote it"));
+        EXPECT_EQ(w->isVisible(), !c.closed);
+        EXPECT_EQ(FileBytes(), c.onDisk);
+        EXPECT_EQ(w->Edit1->text(), c.call);
+        // What the window wrote or loaded is its own again: the next close asks nothing.
+        if (c.answer != platform::Answer::Cancel) {
+            questions.clear();
+            w->show();
+            w->close();
+            EXPECT_TRUE(questions.isEmpty());
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
         app::DestroyForms();
     }
 }

@@ -4,10 +4,12 @@
 // new one is complete), and the error box says what the program says for it.
 #include "calculator/DConfig.h"
 #include "stations/gssheet.h"
+#include "stations/stationfile.h"
 #include "support/forms_fixture.h"
 #include "support/unprivileged.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -276,6 +278,62 @@ TEST_F(FaultInjection, KilledDuringASaveLeavesOneCompleteFile)
         }
         std::printf("[ note     ] %s: killed 8 times, found version A %d times, B %d times\n", k.kind, sawA, sawB);
     }
+}
+
+// A save killed in the middle leaves its temporary file; the next save of
+// that file removes it. The temporary file of a save still running stays: its
+// writer would fail at the rename and stop.
+TEST_F(FaultInjection, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    StartWithStations();
+    const QString folder = Path("leftovers");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/stations.txt";
+    const auto leftovers = [&] {
+        return QDir(folder).entryList({".stations.txt.??????"}, QDir::Files | QDir::Hidden);
+    };
+    // Killed as soon as its temporary file is seen, so the kill lands inside a write.
+    for (int round = 0; round < 20 && leftovers().isEmpty(); ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(FAULT_SAVER), {"stations", path, "20000"});
+        ASSERT_TRUE(saver.waitForStarted(10000));
+        while (!saver.canReadLine())
+            ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver never got ready";
+        QElapsedTimer waited;
+        waited.start();
+        while (leftovers().isEmpty() && waited.elapsed() < 10000) {
+        }
+        saver.kill();
+        ASSERT_TRUE(saver.waitForFinished(10000));
+    }
+    ASSERT_EQ(leftovers().size(), 1) << "no kill landed inside a write";
+
+    gridspreadsheet->Edit2->setText(path);
+    gridspreadsheet->Button1->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(Bytes(path), stations::StationFileBytes(*gridspreadsheet->StringGrid1));
+
+    QProcess saver;
+    saver.start(QStringLiteral(FAULT_SAVER), {"stations", path, "20000"});
+    ASSERT_TRUE(saver.waitForStarted(10000));
+    while (!saver.canReadLine())
+        ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver never got ready";
+    // Small saves of our own, many while one of its large ones is under way.
+    platform::StringGrid small;
+    small.SetColCount(2);
+    small.SetRowCount(2);
+    int sawItsFile = 0;
+    QElapsedTimer running;
+    running.start();
+    while (sawItsFile < 5 && running.elapsed() < 10000) {
+        sawItsFile += leftovers().isEmpty() ? 0 : 1;
+        stations::WriteStationFile(small, path);
+    }
+    EXPECT_GE(sawItsFile, 5) << "the saver's temporary file was seldom there to spare";
+    EXPECT_EQ(saver.state(), QProcess::Running) << saver.readAllStandardError().toStdString();
+    saver.kill();
+    ASSERT_TRUE(saver.waitForFinished(10000));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ std::optional<double> LoggerHostWindow::AntennaHeading() const
 
 bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid, const QString& band)
 {
-    if (!gridspreadsheet || gridspreadsheet->Busy())
+    if (!gridspreadsheet)
         return false;
     // The contact as one ADIF record, made into a row by the log import itself.
     QString record;
@@ -97,9 +97,9 @@ bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid
     }
     if (log.rows.empty())
         return false;
-    platform::StringGrid& grid_ = *gridspreadsheet->StringGrid1;
-    // The import's own append: a row of the same call and grid takes the contact's band.
-    grid_.Assign(stations::TableWithLog(grid_.Table(), log, true));
+    // The import's own append: a row of the same call and grid takes the
+    // contact's band. The window keeps it while the table is edited or busy.
+    gridspreadsheet->AddLoggedContact(std::move(log));
     return true;
 }
 

@@ -393,7 +393,9 @@ void Follower::LoggedContact(const QString& call, const QString& grid, const QSt
 {
     if (!adding_)
         return;
-    if (call.isEmpty() || !host_.AddLoggedContact(call, grid, band))
+    if (call.isEmpty())
+        lastAction_ = QStringLiteral("%1 not added to the table: no call sign").arg(DxText(call, grid));
+    else if (!host_.AddLoggedContact(call, grid, band))
         lastAction_ = QStringLiteral("%1 not added to the table: no usable grid").arg(DxText(call, grid));
     else
         lastAction_ = QStringLiteral("%1 added to the table").arg(DxText(call, grid));

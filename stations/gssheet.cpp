@@ -17,6 +17,7 @@
 #include "stations/distances.h"
 #include "stations/exports.h"
 #include "stations/importlog.h"
+#include "stations/logtable.h"
 #include "stations/stationfile.h"
 #include "stations/summary.h"
 
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -175,7 +177,11 @@ private:
 class Tgridspreadsheet::BusyScope {
 public:
     explicit BusyScope(Tgridspreadsheet* window) : window_(window) { ++window_->busy_; }
-    ~BusyScope() { --window_->busy_; }
+    ~BusyScope()
+    {
+        if (--window_->busy_ == 0)
+            window_->AddWaitingContactsLater();
+    }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
@@ -299,6 +305,10 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     for (QWidget* handle : {StringGrid1->viewport(), StringGrid1->horizontalHeader()->viewport()})
         platform::DragStarter::Attach(handle, [this] { return StringGrid1; });
 
+    // Logged contacts that waited for an edit go in once its editor has closed.
+    connect(StringGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { AddWaitingContactsLater(); });
+
     MarkSaved(QString());  // the empty table has nothing to lose
     // Configure's home grid is the table's own again once the user changes it there.
     if (ConfigForm1)
@@ -376,6 +386,37 @@ void Tgridspreadsheet::TableImported(bool replaced, const QString& locator, cons
     }
     if (replaced || !locator.isEmpty())
         SetTableHome(locator);
+}
+
+void Tgridspreadsheet::AddLoggedContact(logs::LogImport contact)
+{
+    waitingContacts_.push_back(std::move(contact));
+    AddWaitingContacts();
+}
+
+void Tgridspreadsheet::AddWaitingContactsLater()
+{
+    if (!waitingContacts_.empty())
+        QTimer::singleShot(0, this, Guarded([this] { AddWaitingContacts(); }));
+}
+
+void Tgridspreadsheet::AddWaitingContacts()
+{
+    // Assigning the table would close the editor under the user's typing,
+    // or change the table under a long operation.
+    if (waitingContacts_.empty() || Busy() || StringGrid1->Editing())
+        return;
+    const std::vector<logs::LogImport> contacts = std::move(waitingContacts_);
+    waitingContacts_.clear();
+    StringTable table = beforeMatrix_ ? beforeMatrix_->table : StringGrid1->Table();
+    for (const logs::LogImport& contact : contacts)
+        table = stations::TableWithLog(table, contact, true);
+    if (beforeMatrix_) {
+        beforeMatrix_->table = std::move(table);
+        beforeMatrix_->edited = true;
+    } else {
+        StringGrid1->Assign(std::move(table));
+    }
 }
 
 void Tgridspreadsheet::SetSaveNameAsker(SaveNameAsker asker) { SaveNameQuestion() = std::move(asker); }

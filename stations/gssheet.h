@@ -5,6 +5,7 @@
 // matrix. Distances are the main window's grid-to-grid results, computed
 // without its controls (stations/distances.h), and the main window is left
 // as its own calculation of the last station would leave it.
+#include "logs/logimport.h"
 #include "platform/stringgrid.h"
 #include "platform/wholefile.h"
 #include "ui_gssheet.h"
@@ -97,6 +98,14 @@ public:
     // both unless the locator was taken.
     void TableImported(bool replaced, const QString& locator, const QString& logPath = QString());
 
+    // A contact the logger logged (its record made into rows by the log
+    // import), added as the import's append adds it: merged into a station of
+    // the same call and grid. While a cell is being edited or a long
+    // operation runs it waits, and goes in when that ends, in the order the
+    // contacts came; in the two-way matrix it goes into the table kept from
+    // before the matrix.
+    void AddLoggedContact(logs::LogImport contact);
+
     // The line under the table: the summary of the last Calculate, empty
     // once the table changed other than by a sort.
     QLabel* SummaryLabel = nullptr;
@@ -141,6 +150,9 @@ private:
         bool edited = false;
     };
     std::optional<Kept> beforeMatrix_;
+    void AddWaitingContacts();
+    void AddWaitingContactsLater();
+    std::vector<logs::LogImport> waitingContacts_;
     quint64 savedRevision_ = 0;
     QString tableFile_;
     platform::FileStamp tableStamp_;  // what tableFile_ held when loaded or saved

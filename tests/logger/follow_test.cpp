@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -213,6 +215,71 @@ TEST_F(FollowTest, LoggedContactsJoinTheTableOnlyWhenAsked)
     SendWsjtx(logger::WsjtxQsoLogged(kId, QStringLiteral("N6YY"), QString(), 144174000));
     ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("N6YY not added")); }));
     EXPECT_TRUE(rowsOf(QStringLiteral("N6YY")).isEmpty());
+}
+
+// A logged contact never closes the cell editor the user types in, nor
+// changes the table under Calculate: it waits and goes in when that ends.
+TEST_F(FollowTest, LoggedContactsWaitForTheEditorAndForCalculate)
+{
+    StartFollowing();
+    Window().AddBox->setChecked(true);
+    Tgridspreadsheet* w = gridspreadsheet;
+    platform::StringGrid& table = *w->StringGrid1;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto hasRow = [&table](const QString& call) {
+        for (int r = 1; r < table.RowCount(); ++r)
+            if (table.Cells(1, r) == call)
+                return true;
+        return false;
+    };
+
+    table.edit(table.model()->index(1 - table.FixedRows(), 2));
+    ASSERT_TRUE(table.Editing());
+    auto* editor = table.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Richard"));
+    SendWsjtx(logger::WsjtxQsoLogged(kId, QStringLiteral("N5XX"), QStringLiteral("EM12"), 144174000));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("N5XX")); }));
+    EXPECT_EQ(Follower().LastAction(), QStringLiteral("N5XX EM12 added to the table"));
+    EXPECT_TRUE(table.Editing());
+    EXPECT_EQ(editor->text(), QStringLiteral("Richard"));
+    EXPECT_FALSE(hasRow(QStringLiteral("N5XX")));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return hasRow(QStringLiteral("N5XX")); }));
+    EXPECT_EQ(table.Cells(2, 1), QStringLiteral("Richard"));
+
+    // A table large enough that the contact arrives while Calculate runs.
+    const platform::StringTable small = table.Table();
+    const int stations = 300000;
+    platform::StringTable big(small.cols, stations + 1);
+    for (int c = 0; c < small.cols; ++c)
+        big.At(c, 0) = small.At(c, 0);
+    for (int r = 1; r <= stations; ++r) {
+        big.At(0, r) = QStringLiteral("EM%1").arg(10 + r % 90);
+        big.At(1, r) = QStringLiteral("W%1").arg(r);
+    }
+    table.Assign(std::move(big));
+    QTimer::singleShot(20, [this] {
+        SendWsjtx(logger::WsjtxQsoLogged(kId, QStringLiteral("N6ZZ"), QStringLiteral("FN31"), 144174000));
+    });
+    w->Button6->click();
+    ASSERT_TRUE(Follower().LastAction().startsWith(QStringLiteral("N6ZZ")))
+        << "Calculate ended before the contact arrived: " << Follower().LastAction().toStdString();
+    EXPECT_EQ(Follower().LastAction(), QStringLiteral("N6ZZ FN31 added to the table"));
+    EXPECT_FALSE(hasRow(QStringLiteral("N6ZZ")));  // not yet: the table was busy
+    EXPECT_FALSE(table.Cells(3, stations).isEmpty());  // Calculate went to the end
+    ASSERT_TRUE(WaitFor([&] { return table.RowCount() == stations + 2; }));
+    EXPECT_EQ(table.Cells(1, stations + 1), QStringLiteral("N6ZZ"));
+    EXPECT_EQ(table.Cells(0, stations + 1), QStringLiteral("FN31"));
+
+    // A contact without a call is refused for that reason.
+    SendWsjtx(logger::WsjtxQsoLogged(kId, QString(), QStringLiteral("EM12"), 144174000));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().contains(QStringLiteral("not added")); }));
+    EXPECT_TRUE(Follower().LastAction().endsWith(QStringLiteral("not added to the table: no call sign")))
+        << Follower().LastAction().toStdString();
 }
 
 TEST_F(FollowTest, ListenSettingsAreKeptAndApplied)

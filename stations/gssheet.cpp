@@ -461,7 +461,7 @@ bool Tgridspreadsheet::ConfirmDiscard(const QString& before)
     case platform::Answer::Save: {
         QString name = tableFile_;
         if (name.isEmpty()) {
-            name = SaveNameQuestion() ? SaveNameQuestion()(this, proposedName_) : AskSaveName(this, proposedName_);
+            name = SaveNameQuestion() ? SaveNameQuestion()(this) : AskSaveName(this, proposedName_);
             if (name.isEmpty())
                 return false;  // no file named: nothing saved, nothing lost
         }
@@ -575,7 +575,7 @@ void Tgridspreadsheet::Button1Click()
     // the user names it: never into the file the box named before.
     if (tableFile_.isEmpty() && Edit2->text().isEmpty()) {
         const QString name =
-            SaveNameQuestion() ? SaveNameQuestion()(this, proposedName_) : AskSaveName(this, proposedName_);
+            SaveNameQuestion() ? SaveNameQuestion()(this) : AskSaveName(this, proposedName_);
         if (!name.isEmpty() && SaveStationFile(name))
             Edit2->setText(name);
         return;

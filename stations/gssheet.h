@@ -72,9 +72,11 @@ public:
     // they are. `before` completes "Save the changes to the station table before ...?".
     bool ConfirmDiscard(const QString& before);
     // The file dialog that names a file for a table that has none, proposing
-    // `proposed`; empty when the user cancels. Replaceable in tests; empty:
-    // the desktop's dialog.
-    using SaveNameAsker = std::function<QString(QWidget* parent, const QString& proposed)>;
+    // ProposedSaveName(); empty when the user cancels. Replaceable in tests;
+    // empty: the desktop's dialog.
+    using SaveNameAsker = std::function<QString(QWidget* parent)>;
+    // For a table a Replace import built: the log's name with .txt, beside it.
+    QString ProposedSaveName() const { return proposedName_; }
     static void SetSaveNameAsker(SaveNameAsker asker);
     // While a long operation runs (and the window keeps painting), nothing
     // else may start that would read or change the table.

@@ -800,7 +800,7 @@ TEST_F(StationWindow, LoadOverAnEditedTableSavesToTheTablesOwnFile)
             Import(Path("contest.edi"), true, false);
         int dialogs = 0;
         const QString dialogName = c.dialog.isEmpty() ? QString() : Path(c.dialog);
-        Tgridspreadsheet::SetSaveNameAsker([&dialogs, dialogName](QWidget*, const QString&) {
+        Tgridspreadsheet::SetSaveNameAsker([&dialogs, dialogName](QWidget*) {
             ++dialogs;
             return dialogName;
         });
@@ -930,8 +930,8 @@ TEST_F(StationWindow, AReplaceImportAsksFirstAndSaveNamesANewFile)
 
     QStringList proposed;
     QString given;  // the dialog's answer; empty: cancelled
-    Tgridspreadsheet::SetSaveNameAsker([&](QWidget*, const QString& name) {
-        proposed << name;
+    Tgridspreadsheet::SetSaveNameAsker([&](QWidget*) {
+        proposed << gridspreadsheet->ProposedSaveName();
         return given;
     });
     w->Button1->click();  // the dialog cancelled: nothing written

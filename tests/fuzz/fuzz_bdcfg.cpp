@@ -1,5 +1,6 @@
 // The home-station file reader on arbitrary bytes: four lines without line
-// breaks come back, and writing them and reading them again changes nothing.
+// breaks come back, and writing them and reading them again changes nothing;
+// lines holding a control character are refused by the writer.
 #include "calculator/bdcfg.h"
 
 #include <QDir>
@@ -30,7 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')));
 
     const QString again = dir.filePath(QStringLiteral("again.cfg"));
-    calculator::WriteConfigFile(lines, again);  // everything read is writable
+    QFile::remove(again);
+    // Everything read is writable, but for control characters (other than
+    // tab), which writing refuses before the file exists.
+    bool control = false;
+    for (const QString& line : lines)
+        for (const QChar c : line)
+            control = control || (c.unicode() < 32 && c != QLatin1Char('\t')) || c.unicode() == 127;
+    if (control) {
+        try {
+            calculator::WriteConfigFile(lines, again);
+            Check(false);
+        } catch (const calculator::ConfigWriteError&) {
+        }
+        Check(!QFile::exists(again));
+        return 0;
+    }
+    calculator::WriteConfigFile(lines, again);
     Check(calculator::ReadConfigFile(again) == lines);
     QFile written(again);
     Check(written.open(QIODevice::ReadOnly) && written.readAll().count("\r\n") == 4);

@@ -26,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     double value = 0;
+    // Either separator takes every text the locale's rule takes, to the same value.
+    double either = 0;
+    const bool eitherOk = platform::TryStrToFloatEitherSeparator(text, either);
     if (!platform::TryStrToFloat(text, value))
         return 0;
+    Check(eitherOk && (either == value));
     Check(std::isfinite(value));
     QLocale writer = locale;
     writer.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -1,5 +1,6 @@
 #include "platform/numtext.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,36 @@ TEST(NumberText, FollowsTheLocaleSeparator)
     EXPECT_EQ(FloatToFixed(32.8353, 1), QStringLiteral("32,8"));
     EXPECT_EQ(FloatToGeneral(-96.875), QStringLiteral("-96,875"));
     EXPECT_EQ(FloatToFixed(12345.67, 1), QStringLiteral("12345,7"));  // no group separator
+    QLocale::setDefault(QLocale::c());
+}
+
+// A number the program took from a file is read with either separator while
+// its box still holds it; once the user changes it, the locale's rule holds.
+TEST(NumberText, FileNumbersTakeEitherSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Case {
+        const char* text;
+        double value;  // NaN: refused
+    };
+    const Case cases[] = {
+        {"33.01", 33.01}, {"33,01", 33.01}, {"-96.892", -96.892}, {" -96,892 ", -96.892},
+        {"1,234.5", NAN}, {"1.234,5", NAN}, {"33,,1", NAN},       {"33..1", NAN},
+    };
+    for (const Case& c : cases) {
+        double value = 0;
+        const bool ok = platform::TryStrToFloatEitherSeparator(QString::fromLatin1(c.text), value);
+        EXPECT_EQ(ok, !std::isnan(c.value)) << c.text;
+        if (ok)
+            EXPECT_EQ(value, c.value) << c.text;
+    }
+    QLineEdit box;
+    platform::ShowFileNumber(&box, QStringLiteral("33.01"));
+    EXPECT_EQ(platform::BoxToFloat(&box, QStringLiteral("Latitude")), 33.01);
+    box.setText(QStringLiteral("33.5"));
+    EXPECT_THROW(platform::BoxToFloat(&box, QStringLiteral("Latitude")), ConvertError);
+    box.setText(QStringLiteral("33,5"));
+    EXPECT_EQ(platform::BoxToFloat(&box, QStringLiteral("Latitude")), 33.5);
     QLocale::setDefault(QLocale::c());
 }
 

@@ -18,6 +18,13 @@ double Normalized(double degrees);
 // `offset` is the true azimuth of the rotator's zero.
 double TrueHeading(double position, double offset);
 
+// The other end of the great circle: the long path's azimuth at home is the
+// short path's plus 180°.
+double LongPath(double shortPathAzimuth);
+
+// The smaller angle between two headings, 0 to 180.
+double AngleBetween(double a, double b);
+
 // The rotator position that points the antenna to `trueAzimuth` (short path),
 // or nothing when no turn within the limits reaches it. Of the positions that
 // do (360° apart on a rotator with overlap), the one nearest the current

@@ -1,6 +1,7 @@
 #include "rotator/rotator.h"
 
 #include "platform/numtext.h"
+#include "platform/windowkeys.h"
 #include "rotator/rotatorwindow.h"
 
 namespace rotator {
@@ -19,10 +20,12 @@ void CreateWindow()
 {
     if (!window)
         window = new RotatorWindow;
+    platform::SetProgramKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [] { StopAntenna(); });
 }
 
 void DestroyWindow()
 {
+    platform::SetProgramKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), nullptr);
     delete window;
     window = nullptr;
 }
@@ -41,6 +44,18 @@ void TurnAntenna(double trueAzimuth, const QString& fromLocator)
         return;
     ShowAndRaise();
     window->TurnTo(trueAzimuth, fromLocator);
+}
+
+bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band)
+{
+    Q_UNUSED(band);
+    return window && window->Follow(trueAzimuth, fromLocator);
+}
+
+void StopAntenna()
+{
+    if (window)
+        window->Stop();
 }
 
 void ReportProblem(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 // What the other windows know of the rotator: one window, opened from a menu,
-// and a request to turn the antenna to a true azimuth. Without a rotator
+// a request to turn the antenna to a true azimuth (by hand, or automatic and
+// held back by a threshold), and a stop. Without a rotator
 // every request ends as a line in the rotator window; the calculator never
 // waits and never sees a box.
 #include <QString>
@@ -20,6 +21,15 @@ void ShowWindow();
 // Shows the window and turns the antenna (see RotatorWindow::TurnTo);
 // `fromLocator`, when given, is where the azimuth was computed from.
 void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString());
+// An automatic turn (the logger's contact, its rotator packets): turns as
+// TurnAntenna does, but only when the heading differs from where the antenna
+// is going (or points) by more than the rotator's threshold (2° unless set),
+// so the rotator is not nudged for every decode. `band` is the contact's
+// band, such as "2m"; with one rotator it changes nothing. True when it turned.
+bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band = QString());
+// Sends the rotator's stop at once, from any window (Ctrl+Shift+T): turns
+// not yet sent are dropped. Does not show the window.
+void StopAntenna();
 // Shows the window with a problem in its status line.
 void ReportProblem(const QString& text);
 

@@ -188,15 +188,12 @@ private:
     {
         QWidget* window = receiver->window();
         const bool first = receiver == QApplication::focusWidget();
-        // Seen first where the key starts: the focused control, or the
-        // window itself when nothing in it has the focus.
-        if (first || (receiver == window && !QApplication::focusWidget())) {
-            const auto program = ProgramKeys().find(key->keyCombination().toCombined());
-            if (program != ProgramKeys().end()) {
-                const std::function<void()> action = program->second;
-                action();
-                return true;
-            }
+        // Taken where the key is first seen, so it never travels on.
+        const auto program = ProgramKeys().find(key->keyCombination().toCombined());
+        if (program != ProgramKeys().end()) {
+            const std::function<void()> action = program->second;
+            action();
+            return true;
         }
         if (qobject_cast<QDialog*>(window) || qobject_cast<QMenu*>(window))
             return false;

@@ -16,8 +16,6 @@ double Normalized(double degrees)
 
 double TrueHeading(double position, double offset) { return Normalized(position + offset); }
 
-double LongPath(double shortPathAzimuth) { return Normalized(shortPathAzimuth + 180.0); }
-
 double AngleBetween(double a, double b)
 {
     const double d = Normalized(a - b);

@@ -18,10 +18,6 @@ double Normalized(double degrees);
 // `offset` is the true azimuth of the rotator's zero.
 double TrueHeading(double position, double offset);
 
-// The other end of the great circle: the long path's azimuth at home is the
-// short path's plus 180°.
-double LongPath(double shortPathAzimuth);
-
 // The smaller angle between two headings, 0 to 180.
 double AngleBetween(double a, double b);
 

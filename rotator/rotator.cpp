@@ -66,6 +66,8 @@ void ReportProblem(const QString& text)
     window->Report(text);
 }
 
+double LongPath(double shortPathAzimuth) { return Normalized(shortPathAzimuth + 180.0); }
+
 std::optional<double> AzimuthInText(const QString& text)
 {
     QString tail = text.trimmed();

@@ -33,6 +33,10 @@ void StopAntenna();
 // Shows the window with a problem in its status line.
 void ReportProblem(const QString& text);
 
+// The long path's azimuth at home (the other way round the great circle):
+// the short path's + 180°, in [0, 360).
+double LongPath(double shortPathAzimuth);
+
 // The azimuth at the end of a result text such as "314.8°" or
 // "20.4 miles  314.8°" (the user's decimal separator); nothing when the text
 // ends in no azimuth.

@@ -68,6 +68,8 @@ public:
     static constexpr int kLongestRetryMs = 4000;
     // The antenna's true heading as last read, if any.
     std::optional<double> Heading() const;
+    // The rotator's own position as last read (its degrees, before the offset).
+    std::optional<double> Position() const { return position_; }
     // The rotator's own range as it reported it, and what turns may use of
     // it with the user's limits.
     const Limits& RotatorLimits() const { return range_.azimuth; }

@@ -1,36 +1,106 @@
 #include "rotator/rotator.h"
 
 #include "platform/numtext.h"
+#include "platform/settings.h"
 #include "platform/windowkeys.h"
+#include "rotator/profile.h"
 #include "rotator/rotatorwindow.h"
+
+#include <QList>
+
+#include <algorithm>
 
 namespace rotator {
 
 namespace {
+// Profile 0 first; all live from CreateWindow to DestroyWindow.
+QList<RotatorWindow*> windows;
 RotatorWindow* window = nullptr;
+
+const QString kProfileCount = QStringLiteral("rotator/profiles");
 
 void ShowAndRaise()
 {
     window->show();
     window->raise();
 }
+
+QString DegreesText(std::optional<double> value)
+{
+    return value ? platform::FloatToFixed(*value, 1) + QStringLiteral("°") : QStringLiteral("---");
+}
+
+// The first rotator's list: each rotator's name, bands and heading.
+void ShowRotators()
+{
+    if (!window)
+        return;
+    QStringList lines;
+    for (const RotatorWindow* w : windows) {
+        const QStringList bands = w->Bands();
+        lines << QStringLiteral("%1%2: %3")
+                     .arg(w->ProfileName(),
+                          bands.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(bands.join(QStringLiteral(", "))),
+                          DegreesText(w->Heading()));
+    }
+    window->ShowRotators(lines);
+}
+
+RotatorWindow* Create(int profile)
+{
+    auto* w = new RotatorWindow(profile);
+    windows << w;
+    QObject::connect(w, &RotatorWindow::Changed, w, [] { ShowRotators(); });
+    return w;
+}
 }  // namespace
 
 void CreateWindow()
 {
-    if (!window)
-        window = new RotatorWindow;
+    if (!window) {
+        window = Create(0);
+        const int count = std::clamp(platform::ProgramSettings().value(kProfileCount, 1).toInt(), 1, 32);
+        for (int i = 1; i < count; ++i)
+            Create(i);
+        ShowRotators();
+    }
     platform::SetProgramKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [] { StopAntenna(); });
 }
 
 void DestroyWindow()
 {
     platform::SetProgramKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), nullptr);
-    delete window;
     window = nullptr;
+    const QList<RotatorWindow*> all = windows;
+    windows.clear();
+    qDeleteAll(all);
 }
 
 RotatorWindow* Window() { return window; }
+
+int ProfileCount() { return int(windows.size()); }
+
+RotatorWindow* ProfileWindow(int index) { return windows.value(index); }
+
+void ShowProfile(int index)
+{
+    if (RotatorWindow* w = ProfileWindow(index)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+RotatorWindow* AddProfile()
+{
+    if (!window)
+        return nullptr;
+    RotatorWindow* w = Create(int(windows.size()));
+    platform::ProgramSettings().setValue(kProfileCount, int(windows.size()));
+    ShowRotators();
+    ShowProfile(int(windows.size()) - 1);
+    return w;
+}
 
 void ShowWindow()
 {
@@ -48,14 +118,22 @@ void TurnAntenna(double trueAzimuth, const QString& fromLocator)
 
 bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band)
 {
-    Q_UNUSED(band);
-    return window && window->Follow(trueAzimuth, fromLocator);
+    if (!window)
+        return false;
+    QList<QStringList> bands;
+    for (const RotatorWindow* w : windows)
+        bands << w->Bands();
+    const int profile = ProfileForBand(bands, band);
+    return windows[profile >= 0 ? profile : 0]->Follow(trueAzimuth, fromLocator);
 }
 
 void StopAntenna()
 {
-    if (window)
-        window->Stop();
+    // The first always answers (it says when nothing is connected); the
+    // others only when they have a rotator to stop.
+    for (RotatorWindow* w : windows)
+        if (w == window || w->IsConnected())
+            w->Stop();
 }
 
 void ReportProblem(const QString& text)

@@ -17,6 +17,14 @@ void CreateWindow();
 void DestroyWindow();
 RotatorWindow* Window();
 
+// Several rotators (see rotator/profile.h): profile 0 is Window(); each has
+// a window of its own, created at start and kept until the program ends.
+int ProfileCount();
+RotatorWindow* ProfileWindow(int index);
+void ShowProfile(int index);
+// A new profile with a window of its own, shown; kept in the settings file.
+RotatorWindow* AddProfile();
+
 void ShowWindow();
 // Shows the window and turns the antenna (see RotatorWindow::TurnTo);
 // `fromLocator`, when given, is where the azimuth was computed from.
@@ -25,10 +33,11 @@ void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString());
 // TurnAntenna does, but only when the heading differs from where the antenna
 // is going (or points) by more than the rotator's threshold (2° unless set),
 // so the rotator is not nudged for every decode. `band` is the contact's
-// band, such as "2m"; with one rotator it changes nothing. True when it turned.
+// band, such as "2m": the rotator whose profile lists it turns, or the first
+// rotator when none does. True when it turned.
 bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band = QString());
-// Sends the rotator's stop at once, from any window (Ctrl+Shift+T): turns
-// not yet sent are dropped. Does not show the window.
+// Sends every rotator's stop at once, from any window (Ctrl+Shift+T): turns
+// not yet sent are dropped. Does not show a window.
 void StopAntenna();
 // Shows the window with a problem in its status line.
 void ReportProblem(const QString& text);

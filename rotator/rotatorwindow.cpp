@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 
 #include "platform/windowkeys.h"
+#include "rotator/profile.h"
 #include "rotator/rotator.h"
 
 #include <QCloseEvent>
@@ -36,9 +37,25 @@ QString RangeText(const Limits& azimuth)
 
 }  // namespace
 
-RotatorWindow::RotatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+RotatorWindow::RotatorWindow(int profile, QWidget* parent)
+    : QWidget(parent, Qt::Window), profile_(profile), group_(ProfileGroup(profile))
 {
     setupUi(this);
+    // The list of every rotator is the first one's; the others show their own.
+    RotatorsCaption->setVisible(false);
+    RotatorList->setVisible(false);
+    connect(RotatorList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { rotator::ShowProfile(RotatorList->row(item)); });
+    connect(NewRotatorButton, &QPushButton::clicked, this, [] { rotator::AddProfile(); });
+    connect(NameEdit, &QLineEdit::editingFinished, this, [this] {
+        SaveSetup();
+        setWindowTitle(profile_ == 0 ? QStringLiteral("Rotator") : QStringLiteral("Rotator: ") + ProfileName());
+        emit Changed();
+    });
+    connect(BandsEdit, &QLineEdit::editingFinished, this, [this] {
+        SaveSetup();
+        emit Changed();
+    });
     setAttribute(Qt::WA_QuitOnClose, false);
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ConnectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -145,7 +162,11 @@ void RotatorWindow::SetPollInterval(int milliseconds)
 void RotatorWindow::LoadSettings()
 {
     QSettings settings = platform::ProgramSettings();
-    settings.beginGroup(QStringLiteral("rotator"));
+    settings.beginGroup(group_);
+    NameEdit->setText(settings.value(QStringLiteral("name")).toString());
+    BandsEdit->setText(settings.value(QStringLiteral("bands")).toString());
+    if (profile_ > 0)
+        setWindowTitle(QStringLiteral("Rotator: ") + ProfileName());
     wantedModel_ = settings.value(QStringLiteral("model"), kNetworkModel).toInt();
     PortEdit->setText(settings.value(QStringLiteral("port"), kDefaultNetworkPort).toString());
     wantedSpeed_ = settings.value(QStringLiteral("speed"), 0).toInt();
@@ -184,7 +205,7 @@ void RotatorWindow::LoadSettings()
     ShowPresets();
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
-        move(420, 32);  // beside the calculator
+        move(420 + 30 * profile_, 32 + 30 * profile_);  // beside the calculator
     // Until Hamlib's list arrives the combo holds the stored model alone.
     ModelCombo->addItem(QStringLiteral("Model %1").arg(wantedModel_), wantedModel_);
     SpeedCombo->addItem(QStringLiteral("Model's default"), 0);
@@ -197,7 +218,9 @@ void RotatorWindow::SaveSetup() const
 {
     const Setup setup = CurrentSetup();
     QSettings settings = platform::ProgramSettings();
-    settings.beginGroup(QStringLiteral("rotator"));
+    settings.beginGroup(group_);
+    settings.setValue(QStringLiteral("name"), NameEdit->text().trimmed());
+    settings.setValue(QStringLiteral("bands"), BandsEdit->text().trimmed());
     settings.setValue(QStringLiteral("model"), setup.model);
     settings.setValue(QStringLiteral("port"), setup.port);
     settings.setValue(QStringLiteral("speed"), setup.speed);
@@ -227,7 +250,7 @@ void RotatorWindow::SaveSetup() const
 void RotatorWindow::SaveGeometry() const
 {
     QSettings settings = platform::ProgramSettings();
-    settings.setValue(QStringLiteral("rotator/geometry"), saveGeometry());
+    settings.setValue(group_ + QStringLiteral("/geometry"), saveGeometry());
 }
 
 void RotatorWindow::showEvent(QShowEvent* event)
@@ -414,9 +437,11 @@ void RotatorWindow::ShowRange()
             break;
         }
     }
-    if (range_.HasElevation())
-        text += QStringLiteral("; elevation %1 to %2").arg(Degrees(range_.elevation.min), Degrees(range_.elevation.max));
     RangeLabel->setText(text);
+    ElevationSpin->setToolTip(range_.HasElevation()
+                                  ? QStringLiteral("Elevation above the horizon, %1 to %2 on this rotator")
+                                        .arg(Degrees(range_.elevation.min), Degrees(range_.elevation.max))
+                                  : QStringLiteral("This rotator has no elevation: 0 is sent"));
 }
 
 void RotatorWindow::Closed(const QString& reason)
@@ -480,6 +505,7 @@ void RotatorWindow::ShowHeading()
     const std::optional<double> heading = Heading();
     HeadingLabel->setText(heading ? Degrees(*heading) : QStringLiteral("---"));
     Rose->SetHeading(heading);
+    emit Changed();
     ElevationLabel->setText(elevation_ ? Degrees(*elevation_)
                             : connected_ && !range_.HasElevation() ? QStringLiteral("none")
                                                                    : QStringLiteral("---"));
@@ -549,8 +575,43 @@ bool RotatorWindow::Follow(double trueAzimuth, const QString& fromLocator)
         if (reference && AngleBetween(trueAzimuth, *reference) <= ThresholdSpin->value())
             return false;
     }
-    rotator::TurnAntenna(trueAzimuth, fromLocator);
+    TurnThis(trueAzimuth, fromLocator);
     return true;
+}
+
+void RotatorWindow::TurnThis(double trueAzimuth, const QString& fromLocator)
+{
+    if (profile_ == 0) {
+        rotator::TurnAntenna(trueAzimuth, fromLocator);
+        return;
+    }
+    show();
+    raise();
+    TurnTo(trueAzimuth, fromLocator);
+}
+
+QString RotatorWindow::ProfileName() const
+{
+    const QString name = NameEdit->text().trimmed();
+    return name.isEmpty() ? QStringLiteral("Rotator %1").arg(profile_ + 1) : name;
+}
+
+QStringList RotatorWindow::Bands() const { return BandList(BandsEdit->text()); }
+
+void RotatorWindow::ShowRotators(const QStringList& lines)
+{
+    const bool several = lines.size() > 1;
+    RotatorsCaption->setVisible(several);
+    RotatorList->setVisible(several);
+    // Rewritten in place, so the keyboard's place in the list stays.
+    while (RotatorList->count() > lines.size())
+        delete RotatorList->takeItem(RotatorList->count() - 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i < RotatorList->count())
+            RotatorList->item(i)->setText(lines[i]);
+        else
+            RotatorList->addItem(lines[i]);
+    }
 }
 
 void RotatorWindow::Stop()
@@ -569,7 +630,7 @@ void RotatorWindow::Stop()
 void RotatorWindow::Park()
 {
     if (ParkSpin->value() >= 0) {
-        rotator::TurnAntenna(ParkSpin->value());
+        TurnThis(ParkSpin->value());
         return;
     }
     if (!connected_) {
@@ -657,7 +718,7 @@ void RotatorWindow::TurnToPreset(int index)
         Report(QStringLiteral("Preset %1 is not set (see the Presets tab).").arg(index + 1));
         return;
     }
-    rotator::TurnAntenna(presets[index].azimuth);
+    TurnThis(presets[index].azimuth);
 }
 
 void RotatorWindow::TurnButtonClick()

@@ -23,7 +23,9 @@ class RotatorWindow : public QWidget, public Ui::RotatorWindow {
     Q_OBJECT
 
 public:
-    explicit RotatorWindow(QWidget* parent = nullptr);
+    // `profile` 0 is the first rotator; each profile keeps its set-up in
+    // its own settings group (see rotator/profile.h).
+    explicit RotatorWindow(int profile = 0, QWidget* parent = nullptr);
     ~RotatorWindow() override;
 
     // Turns the antenna to a true azimuth, short path, within the rotator's
@@ -83,11 +85,20 @@ public:
     // The set-up as the window's controls hold it.
     Setup CurrentSetup() const;
 
+    int Profile() const { return profile_; }
+    // The profile's name ("Rotator 2" until named) and the bands it serves.
+    QString ProfileName() const;
+    QStringList Bands() const;
+    // The first rotator's list of every rotator with its heading.
+    void ShowRotators(const QStringList& lines);
+
     // Reads the position this often while connected (tests shorten it).
     void SetPollInterval(int milliseconds);
 
 signals:
     void ConnectionChanged(bool connected);
+    // The heading on screen, the name or the bands changed.
+    void Changed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,7 +127,12 @@ private:
     void SaveSetup() const;
     void SaveGeometry() const;
     const ModelInfo* ChosenModel() const;
+    // A turn of this rotator by the window's own buttons and the logger: the
+    // first rotator's through the program's one turn, another's directly.
+    void TurnThis(double trueAzimuth, const QString& fromLocator = QString());
 
+    int profile_ = 0;
+    QString group_;
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;
     bool connected_ = false;

@@ -1,6 +1,7 @@
 // Which rotator position turns the antenna to a true azimuth, and the
 // azimuth read from the program's result texts.
 #include "rotator/heading.h"
+#include "rotator/profile.h"
 #include "rotator/range.h"
 #include "rotator/rotator.h"
 
@@ -167,4 +168,23 @@ TEST(Headings, AngleBetweenAndLongPath)
     EXPECT_DOUBLE_EQ(rotator::AngleBetween(-10, 370), 20);
     EXPECT_DOUBLE_EQ(rotator::LongPath(314.8), 134.8);
     EXPECT_DOUBLE_EQ(rotator::LongPath(180), 0);
+}
+
+TEST(Profiles, TheBandDecidesWhichRotatorTurns)
+{
+    EXPECT_EQ(rotator::BandList(QStringLiteral("2m, 6M;  70 cm 23cm 2m")),
+              (QStringList{"2m", "6m", "70cm", "23cm"}));
+    EXPECT_TRUE(rotator::BandList(QStringLiteral(" , ")).isEmpty());
+    const QList<QStringList> profiles = {{"2m", "6m"}, {"70cm"}, {}, {"70cm", "23cm"}};
+    struct Case {
+        const char* band;
+        int profile;
+    };
+    const Case cases[] = {
+        {"2m", 0}, {"2M", 0}, {"6m", 0}, {"70cm", 1}, {"70 CM", 1}, {"23cm", 3}, {"10m", -1}, {"", -1}, {"  ", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rotator::ProfileForBand(profiles, QString::fromLatin1(c.band)), c.profile) << c.band;
+    EXPECT_EQ(rotator::ProfileGroup(0), QStringLiteral("rotator"));
+    EXPECT_EQ(rotator::ProfileGroup(1), QStringLiteral("rotator2"));
 }

@@ -641,3 +641,81 @@ TEST_F(RotatorWindowTest, LongPathFromTheCalculatorAndTheStationTable)
     EXPECT_DOUBLE_EQ(rotator::LongPath(270.0), 90.0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
+
+// Two rotators on two rotctld: each profile has its own set-up and window,
+// the logger's band picks the one that turns, the first window lists both
+// headings, a stop stops both, and the profiles are kept.
+TEST_F(RotatorWindowTest, ARotatorPerBand)
+{
+    Skip();
+    Rotctld twoMetres;
+    Rotctld seventy({QStringLiteral("-C"), QStringLiteral("min_az=-180,max_az=180")});
+    ASSERT_TRUE(twoMetres.Started()) << twoMetres.Error().toStdString();
+    ASSERT_TRUE(seventy.Started()) << seventy.Error().toStdString();
+    Store(QStringLiteral("bands"), QStringLiteral("2m, 6m"));
+    StartConnected(twoMetres);
+    EXPECT_EQ(rotator::ProfileCount(), 1);
+    EXPECT_FALSE(Window()->RotatorList->isVisibleTo(Window()));
+
+    rotator::RotatorWindow* second = rotator::AddProfile();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(rotator::ProfileWindow(1), second);
+    EXPECT_TRUE(second->isVisible());
+    second->SetPollInterval(200);
+    second->NameEdit->setText(QStringLiteral("70 cm Yagi"));
+    emit second->NameEdit->editingFinished();
+    second->BandsEdit->setText(QStringLiteral("70cm"));
+    emit second->BandsEdit->editingFinished();
+    second->PortEdit->setText(seventy.Address());
+    second->ThresholdSpin->setValue(1.0);
+    second->Connect();
+    QTRY_VERIFY_WITH_TIMEOUT(second->IsConnected(), 10000);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Rotator: 70 cm Yagi"));
+    EXPECT_TRUE(second->RangeLabel->text().startsWith(QStringLiteral("-180.0° to 180.0° (south stop)")));
+
+    // The band picks the rotator; a band no profile lists goes to the first.
+    EXPECT_TRUE(rotator::FollowAntenna(355.0, QStringLiteral("JO62QM"), QStringLiteral("70CM")));
+    EXPECT_EQ(second->TargetLabel->text(), QStringLiteral("355.0°"));
+    EXPECT_EQ(Window()->TargetLabel->text(), QStringLiteral("---"));
+    EXPECT_TRUE(rotator::FollowAntenna(6.0, QString(), QStringLiteral("10m")));
+    EXPECT_EQ(Window()->TargetLabel->text(), QStringLiteral("6.0°"));
+    // Each profile's threshold: 1° on the second holds back 355.5 there.
+    EXPECT_FALSE(rotator::FollowAntenna(355.5, QString(), QStringLiteral("70cm")));
+    ASSERT_TRUE(HeadingReaches(6.0));
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(second->Heading().value_or(0) - 355.0) < 0.05, 15000);
+    EXPECT_NEAR(second->Position().value_or(0), -5.0, 0.05);
+
+    // The first window lists every rotator with its heading.
+    ASSERT_TRUE(Window()->RotatorList->isVisibleTo(Window()));
+    QTRY_COMPARE_WITH_TIMEOUT(Window()->RotatorList->count(), 2, 1000);
+    EXPECT_EQ(Window()->RotatorList->item(0)->text(), QStringLiteral("Rotator 1 (2m, 6m): 6.0°"));
+    EXPECT_EQ(Window()->RotatorList->item(1)->text(), QStringLiteral("70 cm Yagi (70cm): 355.0°"));
+
+    // One stop for both.
+    rotator::FollowAntenna(60.0, QString(), QStringLiteral("2m"));
+    rotator::FollowAntenna(300.0, QString(), QStringLiteral("70cm"));
+    QTest::qWait(700);
+    rotator::StopAntenna();
+    QTest::qWait(500);
+    const double first = Window()->Position().value_or(-1);
+    const double other = second->Position().value_or(-1);
+    QTest::qWait(800);
+    EXPECT_EQ(Window()->Position().value_or(-2), first);
+    EXPECT_EQ(second->Position().value_or(-2), other);
+    EXPECT_GT(first, 7.0);
+    EXPECT_LT(other, -6.0);
+
+    // Kept for the next start, with its own set-up.
+    second->ConnectAtStartBox->setChecked(true);
+    app::DestroyForms();
+    Start();
+    ASSERT_EQ(rotator::ProfileCount(), 2);
+    rotator::RotatorWindow* again = rotator::ProfileWindow(1);
+    EXPECT_EQ(again->ProfileName(), QStringLiteral("70 cm Yagi"));
+    EXPECT_EQ(again->Bands(), QStringList{QStringLiteral("70cm")});
+    EXPECT_EQ(again->PortEdit->text(), seventy.Address());
+    EXPECT_EQ(again->ThresholdSpin->value(), 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(again->IsConnected(), 10000);
+    EXPECT_EQ(Window()->PortEdit->text(), twoMetres.Address());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}

@@ -7,6 +7,8 @@
 #include "rotator/rotatorwindow.h"
 
 #include <QList>
+#include <QSettings>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -100,6 +102,39 @@ RotatorWindow* AddProfile()
     ShowRotators();
     ShowProfile(int(windows.size()) - 1);
     return w;
+}
+
+namespace {
+// Moves every key of one settings group to another, emptied first.
+void MoveGroup(const QString& from, const QString& to)
+{
+    QSettings settings = platform::ProgramSettings();
+    settings.remove(to);
+    settings.beginGroup(from);
+    QList<QPair<QString, QVariant>> values;
+    for (const QString& key : settings.allKeys())
+        values.append({key, settings.value(key)});
+    settings.endGroup();
+    for (const auto& [key, value] : values)
+        settings.setValue(to + QLatin1Char('/') + key, value);
+    settings.remove(from);
+}
+}  // namespace
+
+void RemoveProfile(int index)
+{
+    if (index <= 0 || index >= windows.size())
+        return;
+    // Its destructor closes the rotator and keeps the window's place in its
+    // group, which goes next.
+    delete windows.takeAt(index);
+    for (int i = index; i < windows.size(); ++i) {
+        MoveGroup(ProfileGroup(i + 1), ProfileGroup(i));
+        windows[i]->Renumber(i);
+    }
+    platform::ProgramSettings().remove(ProfileGroup(int(windows.size())));
+    platform::ProgramSettings().setValue(kProfileCount, int(windows.size()));
+    ShowRotators();
 }
 
 void ShowWindow()

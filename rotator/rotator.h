@@ -24,6 +24,9 @@ RotatorWindow* ProfileWindow(int index);
 void ShowProfile(int index);
 // A new profile with a window of its own, shown; kept in the settings file.
 RotatorWindow* AddProfile();
+// Disconnects profile `index` (not the first) and removes its window and set-up;
+// the profiles after it move up one place.
+void RemoveProfile(int index);
 
 void ShowWindow();
 // Shows the window and turns the antenna (see RotatorWindow::TurnTo);

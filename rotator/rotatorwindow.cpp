@@ -47,6 +47,13 @@ RotatorWindow::RotatorWindow(int profile, QWidget* parent)
     connect(RotatorList, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { rotator::ShowProfile(RotatorList->row(item)); });
     connect(NewRotatorButton, &QPushButton::clicked, this, [] { rotator::AddProfile(); });
+    // The first rotator stays: every turn without a band goes to it.
+    RemoveRotatorButton->setVisible(profile_ > 0);
+    connect(RemoveRotatorButton, &QPushButton::clicked, this, [this] {
+        // Later, not inside this window's own click.
+        const int profile = profile_;
+        QTimer::singleShot(0, [profile] { rotator::RemoveProfile(profile); });
+    });
     connect(NameEdit, &QLineEdit::editingFinished, this, [this] {
         SaveSetup();
         setWindowTitle(profile_ == 0 ? QStringLiteral("Rotator") : QStringLiteral("Rotator: ") + ProfileName());
@@ -588,6 +595,14 @@ void RotatorWindow::TurnThis(double trueAzimuth, const QString& fromLocator)
     show();
     raise();
     TurnTo(trueAzimuth, fromLocator);
+}
+
+void RotatorWindow::Renumber(int profile)
+{
+    profile_ = profile;
+    group_ = ProfileGroup(profile);
+    RemoveRotatorButton->setVisible(profile_ > 0);
+    setWindowTitle(profile_ == 0 ? QStringLiteral("Rotator") : QStringLiteral("Rotator: ") + ProfileName());
 }
 
 QString RotatorWindow::ProfileName() const

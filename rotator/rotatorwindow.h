@@ -86,6 +86,9 @@ public:
     Setup CurrentSetup() const;
 
     int Profile() const { return profile_; }
+    // The profile's place changed (one before it was removed); its set-up
+    // has moved to that place's settings group already.
+    void Renumber(int profile);
     // The profile's name ("Rotator 2" until named) and the bands it serves.
     QString ProfileName() const;
     QStringList Bands() const;

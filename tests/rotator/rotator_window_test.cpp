@@ -719,3 +719,34 @@ TEST_F(RotatorWindowTest, ARotatorPerBand)
     EXPECT_EQ(Window()->PortEdit->text(), twoMetres.Address());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
+
+// A rotator removed takes its set-up with it; those after it move up, their
+// own set-ups kept, also over a restart. The first cannot be removed.
+TEST_F(RotatorWindowTest, RemovingARotatorKeepsTheOthersSetUps)
+{
+    Start();
+    EXPECT_FALSE(Window()->RemoveRotatorButton->isVisibleTo(Window()));
+    for (const char* name : {"B", "C", "D"}) {
+        rotator::RotatorWindow* added = rotator::AddProfile();
+        added->NameEdit->setText(QString::fromLatin1(name));
+        emit added->NameEdit->editingFinished();
+        added->OffsetSpin->setValue(name[0] - 'A');
+    }
+    ASSERT_EQ(rotator::ProfileCount(), 4);
+    rotator::ProfileWindow(1)->RemoveRotatorButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rotator::ProfileCount(), 3, 2000);
+    EXPECT_EQ(rotator::ProfileWindow(1)->windowTitle(), QStringLiteral("Rotator: C"));
+    EXPECT_EQ(Window()->RotatorList->count(), 3);
+    EXPECT_TRUE(Window()->RotatorList->item(2)->text().startsWith(QStringLiteral("D: ")));
+    rotator::RemoveProfile(0);
+    EXPECT_EQ(rotator::ProfileCount(), 3);
+
+    app::DestroyForms();
+    Start();
+    ASSERT_EQ(rotator::ProfileCount(), 3);
+    const QStringList names = {rotator::ProfileWindow(1)->ProfileName(), rotator::ProfileWindow(2)->ProfileName()};
+    EXPECT_EQ(names, (QStringList{"C", "D"}));
+    EXPECT_EQ(rotator::ProfileWindow(1)->OffsetSpin->value(), 2.0);
+    EXPECT_EQ(rotator::ProfileWindow(2)->OffsetSpin->value(), 3.0);
+    EXPECT_FALSE(QSettings(QStringLiteral("bdyuq"), QStringLiteral("bdyuq")).childGroups().contains("rotator4"));
+}

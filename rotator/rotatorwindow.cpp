@@ -125,6 +125,7 @@ RotatorWindow::RotatorWindow(int profile, QWidget* parent)
     connect(ModelCombo, qOverload<int>(&QComboBox::activated), this, &RotatorWindow::ModelChosen);
     connect(OffsetSpin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] {
         ShowHeading();
+        ShowRange();
         SaveSetup();
     });
     connect(ConnectAtStartBox, &QCheckBox::toggled, this, [this] { SaveSetup(); });
@@ -171,7 +172,8 @@ void RotatorWindow::LoadSettings()
     QSettings settings = platform::ProgramSettings();
     settings.beginGroup(group_);
     NameEdit->setText(settings.value(QStringLiteral("name")).toString());
-    BandsEdit->setText(settings.value(QStringLiteral("bands")).toString());
+    // A hand-edited "2m, 6m" without quotes reads back as a list.
+    BandsEdit->setText(settings.value(QStringLiteral("bands")).toStringList().join(QStringLiteral(", ")));
     if (profile_ > 0)
         setWindowTitle(QStringLiteral("Rotator: ") + ProfileName());
     wantedModel_ = settings.value(QStringLiteral("model"), kNetworkModel).toInt();
@@ -424,6 +426,7 @@ void RotatorWindow::ShowRange()
 {
     if (!connected_) {
         RangeLabel->setText(QStringLiteral("---"));
+        Rose->SetReach(std::nullopt);
         return;
     }
     QString text = RangeText(range_.azimuth);
@@ -445,6 +448,11 @@ void RotatorWindow::ShowRange()
         }
     }
     RangeLabel->setText(text);
+    const Limits usable = Usable();
+    const double span = usable.max - usable.min;
+    Rose->SetReach(span < 360 ? std::optional<CompassRose::Reach>(
+                                    CompassRose::Reach{TrueHeading(usable.min, OffsetSpin->value()), span})
+                              : std::nullopt);
     ElevationSpin->setToolTip(range_.HasElevation()
                                   ? QStringLiteral("Elevation above the horizon, %1 to %2 on this rotator")
                                         .arg(Degrees(range_.elevation.min), Degrees(range_.elevation.max))

@@ -3,6 +3,7 @@
 // rose, "Turn to", "Stop", "Park" and the presets, the set-up (kept in
 // QSettings) and a status line. Every Hamlib call runs on the worker's thread; this window only
 // queues requests and shows what comes back, so it never waits on a rotator.
+#include "rotator/compassrose.h"
 #include "rotator/range.h"
 #include "rotator/worker.h"
 #include "ui_rotatorwindow.h"

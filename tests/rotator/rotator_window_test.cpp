@@ -160,6 +160,10 @@ TEST_F(RotatorWindowTest, HeadingBeyondTheLimitsIsRefusedAndNotSent)
     StartConnected(server);
     ASSERT_TRUE(HeadingReaches(0.0));
 
+    // The rose shades what cannot be reached: 180° to 360° true.
+    ASSERT_TRUE(Window()->Rose->Reachable().has_value());
+    EXPECT_EQ(Window()->Rose->Reachable()->from, 0.0);
+    EXPECT_EQ(Window()->Rose->Reachable()->span, 180.0);
     Window()->TurnTo(270.0);
     EXPECT_EQ(Window()->StatusLabel->text(),
               QStringLiteral("270.0° is beyond the rotator's range (0.0° to 180.0°): not sent."));
@@ -168,6 +172,7 @@ TEST_F(RotatorWindowTest, HeadingBeyondTheLimitsIsRefusedAndNotSent)
 
     // With the offset the same rotator reaches it: its zero points to 180° true.
     Window()->OffsetSpin->setValue(180.0);
+    EXPECT_EQ(Window()->Rose->Reachable()->from, 180.0);
     EXPECT_TRUE(HeadingReaches(180.0, 2000));
     Window()->TurnTo(185.0);
     EXPECT_TRUE(Window()->StatusLabel->text().isEmpty()) << Window()->StatusLabel->text().toStdString();

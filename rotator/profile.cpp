@@ -1,6 +1,11 @@
 #include "rotator/profile.h"
 
+#include "logs/logimport.h"
+
 #include <QRegularExpression>
+
+#include <cmath>
+#include <string>
 
 namespace rotator {
 
@@ -9,7 +14,25 @@ QString ProfileGroup(int index)
     return index <= 0 ? QStringLiteral("rotator") : QStringLiteral("rotator%1").arg(index + 1);
 }
 
-QString BandKey(const QString& band) { return band.simplified().remove(QLatin1Char(' ')).toLower(); }
+QString BandKey(const QString& band)
+{
+    const QString key = band.simplified().remove(QLatin1Char(' ')).toLower();
+    static const QRegularExpression frequency(QStringLiteral("^(\\d+(?:\\.\\d+)?)(mhz|ghz)?$"));
+    const QRegularExpressionMatch match = frequency.match(key);
+    if (match.hasMatch()) {
+        // QString's own parse: C stdio follows the user's decimal separator.
+        double mhz = match.captured(1).toDouble();
+        if (match.captured(2) == QLatin1String("ghz"))
+            mhz *= 1000.0;
+        std::string name = logs::BandOfMHz(mhz);
+        // The rounded figures people write ("1.2 GHz" for 23 cm).
+        if (name.empty() && mhz == std::floor(mhz))
+            name = logs::BandOfHeader(std::to_string(std::llround(mhz)) + " mhz");
+        return QString::fromStdString(name);
+    }
+    const std::string named = logs::BandOfHeader(key.toStdString());
+    return named.empty() ? key : QString::fromStdString(named);
+}
 
 QStringList BandList(const QString& text)
 {

@@ -19,8 +19,11 @@ QString ProfileGroup(int index);
 // each as BandKey gives it; blanks, commas and semicolons separate them.
 QStringList BandList(const QString& text);
 
-// A band as loggers and users write it ("2m", "2M", "70 cm"), in one form:
-// lower case, without blanks.
+// A band as loggers and users write it, as its ADIF name ("2m", "70cm"):
+// "2M", "70 cm" and "2 meters" as they stand, a frequency by the band it
+// lies in ("144" or "144.300" in MHz as contest loggers send it, "432 MHz",
+// "1.2 GHz"; a frequency outside the bands gives ""). Anything else in lower
+// case without blanks.
 QString BandKey(const QString& band);
 
 // The profile serving `band`: the first whose list holds it; -1 when none

@@ -86,7 +86,11 @@ RotatorWindow::RotatorWindow(int profile, QWidget* parent)
     connect(worker_, &Worker::Opened, this, &RotatorWindow::Opened);
     connect(worker_, &Worker::Closed, this, &RotatorWindow::Closed);
     connect(worker_, &Worker::Position, this, &RotatorWindow::PositionRead);
-    connect(worker_, &Worker::Failed, this, &RotatorWindow::Report);
+    connect(worker_, &Worker::Failed, this, [this](const QString& text) {
+        // A refused turn was not made: there is nothing to wait for.
+        target_.reset();
+        Report(text);
+    });
     connect(worker_, &Worker::Stopped, this, [this] {
         const std::optional<double> heading = Heading();
         Report(heading ? QStringLiteral("Stopped at %1.").arg(Degrees(*heading)) : QStringLiteral("Stopped."));

@@ -182,6 +182,9 @@ TEST(Profiles, TheBandDecidesWhichRotatorTurns)
     };
     const Case cases[] = {
         {"2m", 0}, {"2M", 0}, {"6m", 0}, {"70cm", 1}, {"70 CM", 1}, {"23cm", 3}, {"10m", -1}, {"", -1}, {"  ", -1},
+        // Frequencies, as contest loggers send them (MHz) and as people write them.
+        {"144", 0}, {"144.300", 0}, {"50.313", 0}, {"432 MHz", 1}, {"1296", 3}, {"1.2 GHz", 3}, {"14.074", -1},
+        {"2 meters", 0}, {"1000", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rotator::ProfileForBand(profiles, QString::fromLatin1(c.band)), c.profile) << c.band;

@@ -207,6 +207,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             Guarded([this] { RoverStationSpreadsheet1Click(); }));
     connect(Rotator1, &QAction::triggered, this, Guarded([this] { Rotator1Click(); }));
     connect(Turnantenna1, &QAction::triggered, this, Guarded([this] { Turnantenna1Click(); }));
+    connect(Turnantennalongpath1, &QAction::triggered, this, Guarded([this] { Turnantennalongpath1Click(); }));
     connect(Map1, &QAction::triggered, this, Guarded([this] { Map1Click(); }));
     connect(ConfigureQTH1, &QAction::triggered, this, Guarded([this] { ConfigureQTH1Click(); }));
     connect(Convert2, &QAction::triggered, this, Guarded([this] { Convert2Click(); }));
@@ -617,14 +618,16 @@ void TForm1::Turnantenna1Click()
     TurnAntennaToResult();
 }
 
-void TForm1::TurnAntennaToResult()
+void TForm1::Turnantennalongpath1Click() { TurnAntennaToResult(true); }
+
+void TForm1::TurnAntennaToResult(bool longPath)
 {
     if (!results_.Last()) {
         rotator::ReportProblem(QStringLiteral("No azimuth to turn to: calculate one first."));
         return;
     }
     if (EnsureCurrentResult())
-        rotator::TurnAntenna(results_.Last()->azimuth);
+        rotator::TurnAntenna(longPath ? rotator::LongPath(results_.Last()->azimuth) : results_.Last()->azimuth);
 }
 
 void TForm1::Button9Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }

@@ -83,7 +83,8 @@ public:
     // False (with the error shown) when there is none to be had.
     bool EnsureCurrentResult();
     // Turns the antenna to the current result (see EnsureCurrentResult).
-    void TurnAntennaToResult();
+    // The long path: the short path's azimuth + 180°.
+    void TurnAntennaToResult(bool longPath = false);
 
     // "Help" and "About": notices, and the sub-grid window.
     void GridtoGrid1Click();
@@ -110,6 +111,7 @@ public:
     // calculated (or to the rover matrix's current cell while it has the focus).
     void Rotator1Click();
     void Turnantenna1Click();
+    void Turnantennalongpath1Click();
     // "Map": the great-circle map, made on first use and centred on the home grid.
     void Map1Click();
     // Centres the map on the GPS position while "Follow GPS" is on, else on the home grid.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -20,12 +21,21 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include <map>
+
 namespace platform {
 
 namespace {
 
 const char* const kEnterButton = "bdyuqEnterButton";
 const char* const kCoveredBy = "bdyuqCoveredBy";
+const char* const kKeepsEscape = "bdyuqKeepsEscape";
+
+std::map<int, std::function<void()>>& ProgramKeys()
+{
+    static std::map<int, std::function<void()>> keys;
+    return keys;
+}
 
 // A dotted frame over a focused label, drawn by a child that takes no input,
 // so the label keeps its place, size and text.
@@ -121,7 +131,7 @@ void OpenMenuBar(QMenuBar* bar)
 bool ClosesOnEscape(QWidget* window, QWidget* main)
 {
     return window && window != main && window->windowType() != Qt::Dialog && window->windowType() != Qt::Popup &&
-           !qobject_cast<QDialog*>(window) && window->isVisible();
+           !qobject_cast<QDialog*>(window) && window->isVisible() && !window->property(kKeepsEscape).toBool();
 }
 
 class WindowKeys : public QObject {
@@ -177,9 +187,16 @@ private:
     bool KeyPress(QWidget* receiver, QKeyEvent* key)
     {
         QWidget* window = receiver->window();
+        const bool first = receiver == QApplication::focusWidget();
+        // Taken where the key is first seen, so it never travels on.
+        const auto program = ProgramKeys().find(key->keyCombination().toCombined());
+        if (program != ProgramKeys().end()) {
+            const std::function<void()> action = program->second;
+            action();
+            return true;
+        }
         if (qobject_cast<QDialog*>(window) || qobject_cast<QMenu*>(window))
             return false;
-        const bool first = receiver == QApplication::focusWidget();
 
         if (first && IsEnter(key)) {
             if (auto* button = qobject_cast<QAbstractButton*>(
@@ -252,6 +269,19 @@ void SetEnterButton(QLineEdit* box, QAbstractButton* button)
 {
     box->setProperty(kEnterButton, QVariant::fromValue<QObject*>(button));
 }
+
+void SetProgramKey(const QKeySequence& key, std::function<void()> action)
+{
+    if (key.isEmpty())
+        return;
+    const int combined = key[0].toCombined();
+    if (action)
+        ProgramKeys()[combined] = std::move(action);
+    else
+        ProgramKeys().erase(combined);
+}
+
+void KeepEscape(QWidget* window) { window->setProperty(kKeepsEscape, true); }
 
 void CoverControls(QWidget* cover, bool covering)
 {

@@ -9,10 +9,14 @@
 //   Enter button (SetEnterButton) presses that button instead of typing;
 // - Ctrl+Tab and Ctrl+Shift+Tab leave a table, whose own Tab moves between cells;
 // - an Alt letter presses no button that lies outside its window's area;
-// - a label that has the focus shows it with a focus frame.
+// - a label that has the focus shows it with a focus frame;
+// - a program key (SetProgramKey) does the same in every window.
 #include <QList>
 
+#include <functional>
+
 class QAbstractButton;
+class QKeySequence;
 class QLineEdit;
 class QWidget;
 
@@ -28,6 +32,14 @@ void RemoveWindowKeys();
 // Enter or Return in `box` presses `button` as a click would; the key never
 // reaches the box's own key handling.
 void SetEnterButton(QLineEdit* box, QAbstractButton* button);
+
+// `key` (one key with its modifiers) runs `action` in whichever window has
+// the keyboard, dialogs and menus included; an empty action removes it.
+void SetProgramKey(const QKeySequence& key, std::function<void()> action);
+
+// Escape never closes `window`: the window gives it a meaning of its own
+// (it reaches the window's keyPressEvent once no control has used it).
+void KeepEscape(QWidget* window);
 
 // While `cover` (a table drawn over other controls of its window) is shown,
 // the controls it hides take no focus and no input: Tab must not wander

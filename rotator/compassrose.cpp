@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <cmath>
+
 namespace rotator {
 
 CompassRose::CompassRose(QWidget* parent) : QWidget(parent) { setMinimumSize(120, 120); }
@@ -20,6 +22,12 @@ void CompassRose::SetTarget(std::optional<double> degrees)
     update();
 }
 
+void CompassRose::SetReach(std::optional<Reach> reach)
+{
+    reach_ = reach;
+    update();
+}
+
 void CompassRose::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -31,6 +39,16 @@ void CompassRose::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colours.color(QPalette::WindowText), 1));
     painter.setBrush(colours.color(QPalette::Base));
     painter.drawEllipse(centre, radius, radius);
+    if (reach_ && reach_->span < 360) {
+        // Qt's angles run anticlockwise from east, in sixteenths of a degree.
+        const double end = reach_->from + reach_->span;
+        const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.color(QPalette::Mid));
+        painter.drawPie(circle, int(std::lround((90.0 - end) * 16)), -int(std::lround((360.0 - reach_->span) * 16)));
+        painter.restore();
+    }
 
     // Bearings run clockwise from north at the top.
     auto along = [&](double degrees, double length) {

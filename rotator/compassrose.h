@@ -1,6 +1,7 @@
 #pragma once
 // A compass rose with the antenna's heading (solid) and the target heading
-// (dashed), both true azimuths; either may be unknown.
+// (dashed), both true azimuths; either may be unknown. Headings the rotator
+// cannot reach are shaded.
 #include <QWidget>
 
 #include <optional>
@@ -17,6 +18,14 @@ public:
     void SetTarget(std::optional<double> degrees);
     std::optional<double> Heading() const { return heading_; }
     std::optional<double> Target() const { return target_; }
+    // What the antenna can reach: from the true azimuth `from`, clockwise over
+    // `span` degrees; nothing (no shade) when it reaches all round.
+    struct Reach {
+        double from = 0;
+        double span = 360;
+    };
+    void SetReach(std::optional<Reach> reach);
+    std::optional<Reach> Reachable() const { return reach_; }
 
     QSize sizeHint() const override { return {170, 170}; }
 
@@ -26,6 +35,7 @@ protected:
 private:
     std::optional<double> heading_;
     std::optional<double> target_;
+    std::optional<Reach> reach_;
 };
 
 }  // namespace rotator

@@ -16,6 +16,12 @@ double Normalized(double degrees)
 
 double TrueHeading(double position, double offset) { return Normalized(position + offset); }
 
+double AngleBetween(double a, double b)
+{
+    const double d = Normalized(a - b);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
 std::optional<double> PositionFor(double trueAzimuth, double offset, const Limits& limits,
                                   std::optional<double> current)
 {

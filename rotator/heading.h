@@ -18,6 +18,9 @@ double Normalized(double degrees);
 // `offset` is the true azimuth of the rotator's zero.
 double TrueHeading(double position, double offset);
 
+// The smaller angle between two headings, 0 to 180.
+double AngleBetween(double a, double b);
+
 // The rotator position that points the antenna to `trueAzimuth` (short path),
 // or nothing when no turn within the limits reaches it. Of the positions that
 // do (360° apart on a rotator with overlap), the one nearest the current

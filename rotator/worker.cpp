@@ -127,13 +127,16 @@ void Worker::Open(const Setup& setup)
         return;
     }
     rot_ = rot;
-    limits_ = Limits{rot->state.min_az, rot->state.max_az};
+    // The state holds the range as configured (a rotctld's own -C min_az=...),
+    // where the caps hold only the model's defaults.
+    range_.azimuth = Limits{rot->state.min_az, rot->state.max_az};
+    range_.elevation = Limits{rot->state.min_el, rot->state.max_el};
     QString description = QStringLiteral("%1 %2 (model %3)")
                               .arg(QString::fromUtf8(rot->caps->mfg_name), QString::fromUtf8(rot->caps->model_name))
                               .arg(setup.model);
     if (rot->caps->port_type != RIG_PORT_NONE && !setup.port.isEmpty())
         description += QStringLiteral(" on ") + setup.port;
-    emit Opened(description, limits_.min, limits_.max);
+    emit Opened(description, range_);
     poll_->start();
     Poll();
 }
@@ -162,20 +165,27 @@ void Worker::Lost(const QString& what, int code)
     emit Closed(QStringLiteral("Lost the rotator (%1: %2).").arg(what, HamlibErrorText(code)));
 }
 
-void Worker::Turn(double position)
+void Worker::Turn(double position, double elevation)
 {
     if (!rot_) {
         emit Failed(QStringLiteral("No rotator is connected: the antenna was not turned."));
         return;
     }
-    if (!std::isfinite(position) || position < limits_.min || position > limits_.max) {
+    const Limits& azimuth = range_.azimuth;
+    if (!std::isfinite(position) || position < azimuth.min || position > azimuth.max) {
         emit Failed(QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
-                        .arg(Degrees(position), Degrees(limits_.min), Degrees(limits_.max)));
+                        .arg(Degrees(position), Degrees(azimuth.min), Degrees(azimuth.max)));
         return;
     }
-    // Azimuth only; the elevation stays at the lowest the rotator takes from 0.
-    const elevation_t elevation = std::max(rot_->state.min_el, std::min(elevation_t(0), rot_->state.max_el));
-    const int result = rot_set_position(rot_, azimuth_t(position), elevation);
+    // A rotator without elevation is sent 0, as rotctld expects.
+    if (!range_.HasElevation())
+        elevation = 0;
+    else if (!std::isfinite(elevation) || elevation < range_.elevation.min || elevation > range_.elevation.max) {
+        emit Failed(QStringLiteral("Elevation %1 is outside the rotator's range (%2 to %3): not sent.")
+                        .arg(Degrees(elevation), Degrees(range_.elevation.min), Degrees(range_.elevation.max)));
+        return;
+    }
+    const int result = rot_set_position(rot_, azimuth_t(position), elevation_t(elevation));
     if (result == RIG_OK)
         return;
     if (LinkFailure(result))
@@ -191,12 +201,31 @@ void Worker::Stop()
         return;
     }
     const int result = rot_stop(rot_);
-    if (result == RIG_OK)
+    if (result == RIG_OK) {
+        emit Stopped();
         return;
+    }
     if (LinkFailure(result))
         Lost(QStringLiteral("stopping"), result);
     else
         emit Failed(QStringLiteral("The rotator did not stop: %1.").arg(HamlibErrorText(result)));
+}
+
+void Worker::Park()
+{
+    if (!rot_) {
+        emit Failed(QStringLiteral("No rotator is connected: the antenna was not parked."));
+        return;
+    }
+    const int result = rot_park(rot_);
+    if (result == RIG_OK) {
+        emit Parked();
+        return;
+    }
+    if (LinkFailure(result))
+        Lost(QStringLiteral("parking"), result);
+    else
+        emit Failed(QStringLiteral("The rotator did not park: %1.").arg(HamlibErrorText(result)));
 }
 
 void Worker::Poll()
@@ -210,7 +239,7 @@ void Worker::Poll()
         Lost(QStringLiteral("reading its position"), result);
         return;
     }
-    emit Position(azimuth);
+    emit Position(azimuth, elevation);
 }
 
 }  // namespace rotator

@@ -4,7 +4,7 @@
 // dead rotator never holds up a window. Requests run one after another in the
 // order they were queued; the position is read every poll interval while a
 // rotator is open.
-#include "rotator/heading.h"
+#include "rotator/range.h"
 
 #include <QList>
 #include <QMetaType>
@@ -49,18 +49,27 @@ public:
     void ListModels();
     void Open(const rotator::Setup& setup);
     void Close();
-    // `position` in the rotator's own degrees; refused when outside its limits.
-    void Turn(double position);
+    // `position` in the rotator's own degrees, `elevation` in degrees above
+    // the horizon (0 for a rotator without elevation); refused when outside
+    // its range.
+    void Turn(double position, double elevation = 0);
     void Stop();
+    // Hamlib's park: the rotator's own resting position.
+    void Park();
     void Poll();
     void SetPollInterval(int milliseconds);
 
 signals:
     void Models(const QList<rotator::ModelInfo>& models);
-    void Opened(const QString& description, double minAzimuth, double maxAzimuth);
+    // `range` is the rotator's own, as it reported it on connecting (rotctld
+    // sends its configured range with the rest of its state).
+    void Opened(const QString& description, const rotator::RotatorRange& range);
     // The rotator is closed: on request (empty reason) or after a failure.
     void Closed(const QString& reason);
-    void Position(double position);
+    void Position(double position, double elevation);
+    // The rotator took the stop, or the park.
+    void Stopped();
+    void Parked();
     // A request failed but the rotator stays open (a refused position, say).
     void Failed(const QString& text);
 
@@ -70,7 +79,7 @@ private:
 
     s_rot* rot_ = nullptr;
     QTimer* poll_ = nullptr;
-    Limits limits_;
+    RotatorRange range_;
 };
 
 // Hamlib's text for one of its error codes, short and without its debug trail.
@@ -79,3 +88,4 @@ QString HamlibErrorText(int code);
 }  // namespace rotator
 
 Q_DECLARE_METATYPE(rotator::ModelInfo)
+Q_DECLARE_METATYPE(rotator::RotatorRange)

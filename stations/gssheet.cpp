@@ -281,8 +281,10 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     turnAntenna->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     addAction(turnAntenna);
     connect(turnAntenna, &QAction::triggered, this, [this] { TurnAntenna1Click(); });
+    auto* turnLongPath = new QAction(QStringLiteral("Turn antenna (long path)"), this);
+    connect(turnLongPath, &QAction::triggered, this, [this] { TurnAntenna1Click(true); });
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this, turnAntenna](const QPoint& pos) {
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this, turnAntenna, turnLongPath](const QPoint& pos) {
         int col = -1;
         int row = -1;
         StringGrid1->MouseToCell(StringGrid1->viewport()->mapTo(StringGrid1, pos), col, row);
@@ -293,6 +295,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
             StringGrid1->SetRow(row);
             menu.addSeparator();
             menu.addAction(turnAntenna);
+            menu.addAction(turnLongPath);
         }
         menu.exec(StringGrid1->viewport()->mapToGlobal(pos));
     });
@@ -974,7 +977,7 @@ void Tgridspreadsheet::Button4Click() { rover::PrintGrid(StringGrid1, QStringLit
 
 void Tgridspreadsheet::Close2Click() { hide(); }
 
-void Tgridspreadsheet::TurnAntenna1Click()
+void Tgridspreadsheet::TurnAntenna1Click(bool longPath)
 {
     const StringGrid& table = *StringGrid1;
     const int row = table.Row();
@@ -1011,7 +1014,7 @@ void Tgridspreadsheet::TurnAntenna1Click()
                 azimuth = rotator::AzimuthInText(texts.Text(*from, *to));
         }
         if (azimuth)
-            rotator::TurnAntenna(*azimuth, here);
+            rotator::TurnAntenna(longPath ? rotator::LongPath(*azimuth) : *azimuth, here);
         else if (here.isEmpty())
             rotator::ReportProblem(QStringLiteral("No azimuth from the home grid to %1.").arg(name));
         else

@@ -56,7 +56,8 @@ public:
     void Close2Click();
     // "Turn antenna to this station": the current row's azimuth from the home
     // grid, calculated when the row has none; problems go to the rotator window.
-    void TurnAntenna1Click();
+    // `longPath`: the other way round, the short path's azimuth + 180°.
+    void TurnAntenna1Click(bool longPath = false);
     void Export1Click();   // Table > Export...
     void Import1Click();   // Table > Import...
 

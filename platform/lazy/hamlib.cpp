@@ -18,4 +18,5 @@ HAMLIB(int, rot_cleanup, (ROT * rot), (rot))
 HAMLIB(int, rot_set_position, (ROT * rot, azimuth_t azimuth, elevation_t elevation), (rot, azimuth, elevation))
 HAMLIB(int, rot_get_position, (ROT * rot, azimuth_t* azimuth, elevation_t* elevation), (rot, azimuth, elevation))
 HAMLIB(int, rot_stop, (ROT * rot), (rot))
+HAMLIB(int, rot_park, (ROT * rot), (rot))
 }

@@ -284,13 +284,18 @@ TEST_F(WindowKeys, SubGridRotatorAndGpsWindows)
         QWidget* window;
         QWidget* first;
         QStringList order;
+        bool escapeCloses = true;
     };
     rotator::RotatorWindow* r = rotator::Window();
+    // Escape in the rotator's window stops the rotator instead.
     const Case cases[] = {
         {GridPic, GridPic->Button1, {"Button1", "Memo1", "Button1"}},
         {r, r->TurnButton,
-         {"TurnButton", "TurnEdit", "StopButton", "ModelCombo", "PortEdit", "SpeedCombo", "OffsetSpin",
-          "ConnectAtStartBox", "ConnectButton", "DisconnectButton", "TurnButton"}},
+         {"TurnButton", "StopButton", "ParkButton", "NameEdit", "BandsEdit", "ModelCombo", "PortEdit", "SpeedCombo",
+          "OffsetSpin", "LimitsBox", "LimitMinSpin", "LimitMaxSpin", "ThresholdSpin", "ParkSpin", "ConnectAtStartBox",
+          "ConnectButton", "DisconnectButton", "NewRotatorButton", "qt_tabwidget_tabbar", "TurnEdit", "ElevationSpin",
+          "TurnButton"},
+         false},
         {GpsForm, GpsForm->Edit1, {"Edit1", "Edit2", "Button1", "Button2", "Edit1"}},
     };
     for (const Case& k : cases) {
@@ -304,8 +309,10 @@ TEST_F(WindowKeys, SubGridRotatorAndGpsWindows)
                 order << name;
         EXPECT_EQ(Walk(k.first, Tabs(int(order.size()) - 1)), order) << where;
         Key(Qt::Key_Escape);
-        EXPECT_FALSE(k.window->isVisible()) << where;
+        EXPECT_EQ(k.window->isVisible(), !k.escapeCloses) << where;
+        k.window->close();
     }
+    EXPECT_EQ(r->StatusLabel->text(), "No rotator is connected.");
     // A caption's letter reaches its box.
     Show(r);
     EXPECT_EQ(Walk(r->TurnEdit, {{Qt::Key_P, kAlt}}), QStringList({"TurnEdit", "PortEdit"}));

@@ -23,15 +23,23 @@ struct Recorder : QObject {
     explicit Recorder(Worker* worker)
     {
         connect(worker, &Worker::Models, this, [this](const QList<rotator::ModelInfo>& m) { models.append(m); });
-        connect(worker, &Worker::Opened, this, [this](const QString&, double lo, double hi) {
-            opened.append({lo, hi});
+        connect(worker, &Worker::Opened, this, [this](const QString&, const rotator::RotatorRange& range) {
+            opened.append(range);
         });
+        connect(worker, &Worker::Stopped, this, [this] { ++stopped; });
+        connect(worker, &Worker::Parked, this, [this] { ++parked; });
         connect(worker, &Worker::Closed, this, [this](const QString& reason) { closed.append(reason); });
-        connect(worker, &Worker::Position, this, [this](double p) { positions.append(p); });
+        connect(worker, &Worker::Position, this, [this](double p, double e) {
+            positions.append(p);
+            elevations.append(e);
+        });
         connect(worker, &Worker::Failed, this, [this](const QString& text) { failed.append(text); });
     }
     QList<QList<rotator::ModelInfo>> models;
-    QList<QPair<double, double>> opened;
+    QList<rotator::RotatorRange> opened;
+    int stopped = 0;
+    int parked = 0;
+    QList<double> elevations;
     QStringList closed;
     QList<double> positions;
     QStringList failed;
@@ -80,8 +88,8 @@ protected:
         Run([setup](Worker& w) { w.Open(setup); });
         ASSERT_TRUE(WaitUntil([this] { return !record->opened.isEmpty() || !record->closed.isEmpty(); }, 10000));
         ASSERT_FALSE(record->opened.isEmpty()) << record->closed.value(0).toStdString();
-        minimum = record->opened[0].first;
-        maximum = record->opened[0].second;
+        minimum = record->opened[0].azimuth.min;
+        maximum = record->opened[0].azimuth.max;
     }
 
     // Takes readings until one is within the tolerance of `target` or the
@@ -147,6 +155,7 @@ TEST_F(WorkerTest, DummyTurnsReadsBackAndStops)
     EXPECT_GT(stopped, 8.0 + kTolerance);
     EXPECT_LT(stopped, 100.0);
     EXPECT_NEAR(later, stopped, 0.01);
+    EXPECT_EQ(record->stopped, 1);
     EXPECT_TRUE(record->failed.isEmpty()) << record->failed.join(QLatin1Char('|')).toStdString();
 }
 
@@ -217,4 +226,63 @@ TEST_F(WorkerTest, RotctldThroughTheNetworkModel)
     ASSERT_TRUE(WaitUntil([this] { return !record->closed.isEmpty(); }, 8000));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(record->closed[0].startsWith(QLatin1String("Lost the rotator"))) << record->closed[0].toStdString();
+}
+
+// The range each rotctld was configured with arrives at connect, elevation
+// included; azimuth and elevation outside it are refused, and a rotator
+// without elevation is sent 0 whatever was asked.
+TEST_F(WorkerTest, RotctldsOwnRangeAndElevation)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    struct Case {
+        const char* conf;
+        double minAz, maxAz, minEl, maxEl;
+    };
+    const Case cases[] = {
+        {"min_az=0,max_az=360,min_el=0,max_el=0", 0, 360, 0, 0},
+        {"min_az=-180,max_az=180,min_el=0,max_el=90", -180, 180, 0, 90},
+        {"min_az=0,max_az=450,min_el=0,max_el=180", 0, 450, 0, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conf);
+        Rotctld server({QStringLiteral("-C"), QString::fromLatin1(c.conf)});
+        ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+        record->opened.clear();
+        record->closed.clear();
+        record->failed.clear();
+        Open({rotator::kNetworkModel, server.Address(), 0});
+        const rotator::RotatorRange range = record->opened[0];
+        EXPECT_EQ(range.azimuth.min, c.minAz);
+        EXPECT_EQ(range.azimuth.max, c.maxAz);
+        EXPECT_EQ(range.elevation.min, c.minEl);
+        EXPECT_EQ(range.elevation.max, c.maxEl);
+
+        const double beyond = c.maxAz + 5;
+        Run([beyond](Worker& w) { w.Turn(beyond, 0); });
+        ASSERT_TRUE(WaitUntil([this] { return !record->failed.isEmpty(); }, 5000));
+        EXPECT_TRUE(record->failed[0].contains(QLatin1String("outside the rotator's range")));
+        if (range.HasElevation()) {
+            const double high = c.maxEl + 1;
+            Run([high](Worker& w) { w.Turn(10, high); });
+            ASSERT_TRUE(WaitUntil([this] { return record->failed.size() >= 2; }, 5000));
+            EXPECT_TRUE(record->failed[1].startsWith(QLatin1String("Elevation "))) << record->failed[1].toStdString();
+            Run([](Worker& w) { w.Turn(3, 4); });
+        } else {
+            Run([](Worker& w) { w.Turn(3, 4); });  // the 4 is not sent
+        }
+        EXPECT_NEAR(WaitFor(3, 10000), 3, kTolerance);
+        record->elevations.clear();
+        ASSERT_TRUE(WaitUntil([this] { return !record->elevations.isEmpty(); }, 3000));
+        QTRY_VERIFY_WITH_TIMEOUT(std::fabs(record->elevations.last() - (range.HasElevation() ? 4 : 0)) < kTolerance,
+                                 10000);
+
+        // rotctld's own park: the dummy's is 0 azimuth.
+        Run([](Worker& w) { w.Park(); });
+        ASSERT_TRUE(WaitUntil([this] { return record->parked == 1; }, 5000));
+        record->parked = 0;
+        EXPECT_NEAR(WaitFor(0, 10000), 0, kTolerance);
+        Run([](Worker& w) { w.Close(); });
+        ASSERT_TRUE(WaitUntil([this] { return !record->closed.isEmpty(); }, 5000));
+    }
 }

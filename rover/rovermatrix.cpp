@@ -1,5 +1,6 @@
 #include "rover/rovermatrix.h"
 
+#include "contest/ui/contestview.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
@@ -143,7 +144,7 @@ void RoverMatrix::ComputeCell(int c, int r)
         return;
     }
     const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
-    grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
+    grid->SetCells(c, r, contest::WithPoints(distance, window_.AzimuthText(), from, to));
 }
 
 std::optional<double> RoverMatrix::AzimuthAt(int col, int row, const QString& fromLocator)

@@ -1,6 +1,7 @@
 #include "stations/distances.h"
 
 #include "calculator/resulttexts.h"
+#include "contest/ui/contestview.h"
 #include "geo/locator.h"
 #include "platform/numtext.h"
 
@@ -67,7 +68,8 @@ QString DistanceTexts::Text(const Point& from, const Point& to, double* distance
         *distanceKm = result.distanceKm;
     const QString distance =
         kilometres_ ? calculator::KilometresText(result.distanceKm) : calculator::MilesText(result.distanceKm);
-    return distance + QStringLiteral("  ") + calculator::AzimuthText(result.azimuth);
+    return contest::WithPoints(distance, calculator::AzimuthText(result.azimuth), from.latitude, from.longitude,
+                               to.latitude, to.longitude);
 }
 
 }  // namespace stations

@@ -4,6 +4,7 @@
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
+#include "magnetic/ui/magneticview.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
@@ -144,7 +145,15 @@ void RoverMatrix::ComputeCell(int c, int r)
         return;
     }
     const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
-    grid->SetCells(c, r, contest::WithPoints(distance, window_.AzimuthText(), from, to));
+    QString text = contest::WithPoints(distance, window_.AzimuthText(), from, to);
+    // The compass is at the row's FROM locator: its declination.
+    const std::optional<double> azimuth = window_.Azimuth();
+    const geo::CheckedGrid here = geo::CheckGrid(from.toStdString());
+    if (azimuth && !here.invalid) {
+        const geo::GridPoint p = geo::GridToLatLon(here.locator);
+        text = magnetic::WithMagnetic(text, p.latitude, -p.westLongitude, *azimuth);
+    }
+    grid->SetCells(c, r, text);
 }
 
 std::optional<double> RoverMatrix::AzimuthAt(int col, int row, const QString& fromLocator)

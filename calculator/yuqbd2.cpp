@@ -7,6 +7,7 @@
 #include "calculator/loggerhost.h"
 #include "calculator/pictures.h"
 #include "calculator/resulttexts.h"
+#include "calculator/skyhost.h"
 #include "contest/ui/contestview.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
@@ -271,6 +272,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         connect(label, &QLabel::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { ResultContextMenu(label, at); });
     }
+
+    // The sun and the moon from home, and as the antenna's target.
+    QAction* sunAndMoon = Rover1->addAction(QStringLiteral("Sun and Moon"));
+    sunAndMoon->setObjectName(QStringLiteral("SunandMoon1"));
+    connect(sunAndMoon, &QAction::triggered, this, Guarded([this] { calculator::ShowSunAndMoon(this); }));
 
     // Magnetic bearings and the contest's points, when chosen; the magnetic
     // line sits under the results and below the rover matrix.

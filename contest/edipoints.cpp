@@ -10,11 +10,15 @@ namespace contest {
 
 namespace {
 
+// Blanks, tabs and line-end characters, as the log reader trims them, so
+// both see the same lines (a stray CR before a section is no contact).
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view Trim(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && Blank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && Blank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -26,7 +30,7 @@ std::string Shown(std::string_view text)
     std::string out;
     for (const char c : Trim(text)) {
         const auto u = static_cast<unsigned char>(c);
-        out += u < 0x20 || u >= 0x80 ? '?' : static_cast<char>(std::toupper(u));
+        out += u < 0x20 || u >= 0x7F ? '?' : static_cast<char>(std::toupper(u));
     }
     return out;
 }
@@ -94,9 +98,7 @@ PointsCheck CheckEdiPoints(std::string_view bytes)
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string_view::npos)
             end = bytes.size();
-        std::string_view text = Trim(bytes.substr(pos, end - pos));
-        if (!text.empty() && text.back() == '\r')
-            text = Trim(text.substr(0, text.size() - 1));
+        const std::string_view text = Trim(bytes.substr(pos, end - pos));
         pos = end + 1;
         ++line;
         if (line == 1 || text.empty())

@@ -60,9 +60,10 @@ TEST(EdiPoints, AnHonestLogHasNothingListed)
 {
     const std::string log = "\xEF\xBB\xBF[REG1TEST;1]\nPWWLo=JO20LL\nPBand=432 MHz\n[QSORecords;2]\n"
                             "260704;1400;G4ABC;1;59;001;59;001;;IO91WM;375;;N;N;\n"
-                            "260704;1402;DL1XYZ;1;59;003;59;003;;JO62QM;625;;N;N;\n[END;ON4XYZ]\n";
+                            "260704;1402;DL1XYZ;1;59;003;59;003;;JO62QM;625;;N;N;\n\r[END;ON4XYZ]\n";
     const contest::PointsCheck check = contest::CheckEdiPoints(log);
     EXPECT_TRUE(check.differing.empty());
+    EXPECT_EQ(check.contacts, 2);  // a stray CR before [END is no contact, as for the reader
     EXPECT_EQ(check.claimedTotal, 1000);
     EXPECT_EQ(check.ruleTotal, 1000);
     EXPECT_EQ(contest::PointsReport(check), "2 contacts checked from JO20LL: all claim the rule's points.\n"

@@ -100,10 +100,17 @@ Equatorial SunGeocentric(double unixSeconds)
 Equatorial MoonGeocentric(double unixSeconds)
 {
     const double jde = ln_get_jde(JulianDay(unixSeconds));
+    // The series cut at terms below 1e-6 (its own unit): under 0.001 degree
+    // from the whole theory, and some forty times faster, which the search
+    // for the moon's windows needs (hundreds of positions at a time).
+    constexpr double kPrecision = 1e-6;
     ln_equ_posn equ{};
-    ln_get_lunar_equ_coords(jde, &equ);
+    ln_get_lunar_equ_coords_prec(jde, &equ, kPrecision);
     equ = OfDate(equ, jde);
-    return {equ.ra, equ.dec, ln_get_lunar_earth_dist(jde)};
+    ln_rect_posn geocentric{};
+    ln_get_lunar_geo_posn(jde, &geocentric, kPrecision);  // km
+    return {equ.ra, equ.dec, std::sqrt(geocentric.X * geocentric.X + geocentric.Y * geocentric.Y +
+                                       geocentric.Z * geocentric.Z)};
 }
 
 Horizontal SunAt(const Place& place, double unixSeconds)

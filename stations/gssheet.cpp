@@ -3,6 +3,7 @@
 #include "calculator/DConfig.h"
 #include "calculator/yuqbd2.h"
 #include "contest/ui/contestview.h"
+#include "magnetic/ui/magneticview.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
 #include "gps/tracker.h"
@@ -262,9 +263,10 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(N2waymatrix1, &QAction::triggered, this, Guarded([this] { N2waymatrix1Click(); }));
     connect(Export1, &QAction::triggered, this, Guarded([this] { Export1Click(); }));
     connect(Import1, &QAction::triggered, this, Guarded([this] { Import1Click(); }));
-    // The contest's points beside the distances (at the next Calculate), and
-    // the check of an EDI log's claimed points.
+    // Magnetic azimuths and the contest's points beside the distances (at the
+    // next Calculate), and the check of an EDI log's claimed points.
     Table1->addSeparator();
+    Table1->addAction(magnetic::NewMagneticAction(this));
     Table1->addAction(contest::NewPointsAction(this));
     Table1->addAction(contest::NewEdiCheckAction(this));
     // The same entries on the table's context menu (built below).

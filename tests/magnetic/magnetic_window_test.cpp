@@ -6,6 +6,7 @@
 #include "magnetic/ui/magneticview.h"
 #include "platform/stringgrid.h"
 #include "rotator/rotator.h"
+#include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@ protected:
         QLocale::setDefault(QLocale::c());
         FormsTest::SetUp();
         WriteFile("bd.cfg", kHomeConfig);
+        WriteFile("stations.txt", "4\r\n2\r\nGRID\r\nEM13KF\r\nCALL\r\nK5KF\r\nNAME\r\nKay\r\n"
+                                  "Distance / Azimuth\r\n\r\n");
         Start();
         magnetic::SetClockForTests(k2025);
     }
@@ -106,6 +109,25 @@ TEST_F(MagneticWindows, RoverCellsPutTheMagneticAzimuthBeforeTheTrueOne)
     EXPECT_GT(314.8 - mag, 1.5);
     EXPECT_LT(314.8 - mag, 4.5);
     Form1->Button10Click();
+}
+
+TEST_F(MagneticWindows, TheStationTableTakesTheHomeStationsDeclination)
+{
+    QAction* choice = gridspreadsheet->findChild<QAction*>("MagneticBearings1");
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    EXPECT_TRUE(magnetic::BearingsShown());
+    ASSERT_TRUE(Form1->findChild<QAction*>("MagneticBearings1")->isChecked());  // every entry follows
+    gridspreadsheet->Button6->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const QString cell = gridspreadsheet->StringGrid1->Cells(3, 1);
+    ASSERT_TRUE(cell.startsWith("20.4 miles  mag ")) << cell.toStdString();
+    ASSERT_TRUE(cell.endsWith("  314.8°")) << cell.toStdString();
+    EXPECT_EQ(rotator::AzimuthInText(cell), 314.8);
+    // The home station in north Texas, 2025: a declination of some 2 to 4 degrees east.
+    const double mag = Number(cell.section("mag ", 1, 1));
+    EXPECT_GT(314.8 - mag, 1.5);
+    EXPECT_LT(314.8 - mag, 4.5);
 }
 
 }  // namespace

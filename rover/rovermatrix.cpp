@@ -146,13 +146,8 @@ void RoverMatrix::ComputeCell(int c, int r)
     }
     const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
     QString text = contest::WithPoints(distance, window_.AzimuthText(), from, to);
-    // The compass is at the row's FROM locator: its declination.
-    const std::optional<double> azimuth = window_.Azimuth();
-    const geo::CheckedGrid here = geo::CheckGrid(from.toStdString());
-    if (azimuth && !here.invalid) {
-        const geo::GridPoint p = geo::GridToLatLon(here.locator);
-        text = magnetic::WithMagnetic(text, p.latitude, -p.westLongitude, *azimuth);
-    }
+    if (const std::optional<double> azimuth = window_.Azimuth())
+        text = magnetic::WithMagnetic(text, from, *azimuth);  // the compass is at the row's FROM locator
     grid->SetCells(c, r, text);
 }
 

@@ -1,5 +1,6 @@
 #include "magnetic/ui/magneticview.h"
 
+#include "geo/locator.h"
 #include "magnetic/declination.h"
 #include "platform/numtext.h"
 #include "platform/settings.h"
@@ -155,6 +156,15 @@ QString WithMagnetic(const QString& cell, double latitude, double longitude, dou
     } catch (const MagneticError&) {
         return cell;
     }
+}
+
+QString WithMagnetic(const QString& cell, const QString& locator, double trueAzimuth)
+{
+    const geo::CheckedGrid grid = geo::CheckGrid(locator.toStdString());
+    if (grid.invalid || !BearingsShown())
+        return cell;
+    const geo::GridPoint p = geo::GridToLatLon(grid.locator);
+    return WithMagnetic(cell, p.latitude, -p.westLongitude, trueAzimuth);
 }
 
 MagneticLine::MagneticLine(QWidget* parent) : QLabel(parent)

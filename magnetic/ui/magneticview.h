@@ -54,6 +54,8 @@ QString BearingsText(double lat1, double lon1, double azimuth, double lat2, doub
 // last, where the rotator reads it) when the choice is on and the model has
 // an answer for today at (lat, lon); unchanged otherwise.
 QString WithMagnetic(const QString& cell, double latitude, double longitude, double trueAzimuth);
+// The same at a locator's centre; unchanged for a text that is no locator.
+QString WithMagnetic(const QString& cell, const QString& locator, double trueAzimuth);
 
 // The calculator's line of magnetic bearings, under its results: empty and
 // hidden unless the choice is on; the long form in its tooltip.

@@ -161,10 +161,11 @@ void SunMoonWindow::Refresh()
         HomeSunLabel->setText(home->locator + QStringLiteral(": ") + Position(SunAt(home->place, t)));
         HomeMoonLabel->setText(home->locator + QStringLiteral(": ") + Position(MoonAt(home->place, t)));
         const SunDay day = SunRiseSet(home->place, t);
+        const auto when = [](const std::optional<double>& t) {
+            return t ? Utc(*t, QStringLiteral("MM-dd HH:mm")) : QStringLiteral("none");
+        };
         if (day.rise || day.set)
-            SunDayLabel->setText(QStringLiteral("sunrise %1, sunset %2 UTC")
-                                     .arg(day.rise ? Utc(*day.rise) : QStringLiteral("none"),
-                                          day.set ? Utc(*day.set) : QStringLiteral("none")));
+            SunDayLabel->setText(QStringLiteral("sunrise %1, sunset %2 UTC").arg(when(day.rise), when(day.set)));
         else
             SunDayLabel->setText(day.alwaysUp ? QStringLiteral("the sun does not set that day")
                                               : QStringLiteral("the sun does not rise that day"));

@@ -36,7 +36,7 @@ TEST(SunMoonWindow, LinesForAChosenMoment)
     window.MomentEdit->setDateTime(QDateTime(QDate(2003, 10, 17), QTime(19, 30, 30), Qt::UTC));
     window.Refresh();
     EXPECT_EQ(window.HomeSunLabel->text(), "DM79LR: azimuth 194.3°, elevation 39.9°");
-    EXPECT_EQ(window.SunDayLabel->text(), "sunrise 13:13, sunset 00:19 UTC");
+    EXPECT_EQ(window.SunDayLabel->text(), "sunrise 10-17 13:13, sunset 10-18 00:19 UTC");
     EXPECT_EQ(window.ToSunLabel->text(), "No to-point yet (calculate one).");
     EXPECT_EQ(window.MoonWindowLabel->text(), "No to-point yet (calculate one).");
     host.to = astro::NamedPlace{{51.5, -0.1, 0}, "IO91WM"};
@@ -62,13 +62,14 @@ TEST(SunMoonWindow, TheAntennaTurnsToTheSunAndFollowsTheMoon)
     ASSERT_EQ(host.turns.size(), 1u);
     EXPECT_EQ(host.turns[0].second, "HOME");
     EXPECT_NEAR(std::remainder(host.turns[0].first - astro::SunAt(host.home->place, now).azimuth, 360.0), 0, 0.1);
-    EXPECT_TRUE(window.StatusLabel->text().startsWith("Turned to the sun at ")) << window.StatusLabel->text().toStdString();
+    const auto status = [&window] { return window.StatusLabel->text(); };
+    EXPECT_TRUE(status().startsWith("Turned to the sun at ")) << status().toStdString();
 
     // On the far side of the Earth the sun is down: nothing is sent.
     host.home->place = {-sun.latitude * 0.5, std::remainder(sun.longitude + 180, 360.0), 0};
     window.SunButton->click();
     EXPECT_EQ(host.turns.size(), 1u);
-    EXPECT_TRUE(window.StatusLabel->text().startsWith("The sun is below the horizon")) << window.StatusLabel->text().toStdString();
+    EXPECT_TRUE(status().startsWith("The sun is below the horizon")) << status().toStdString();
 
     // Following the moon turns at once, then at the interval, until unticked.
     const astro::Equatorial moon = astro::MoonGeocentric(now);

@@ -51,7 +51,8 @@ TEST(EdiPoints, ListsTheLinesThatDiffer)
     EXPECT_FALSE(check.differing[2].rule.has_value());
 
     const std::string report = contest::PointsReport(check);
-    EXPECT_EQ(report.substr(0, report.find('\n')), "6 contacts checked from JO20LL (1 duplicate not counted): 4 differ.");
+    EXPECT_EQ(report.substr(0, report.find('\n')),
+              "6 contacts checked from JO20LL (1 duplicate not counted): 4 differ.");
     EXPECT_NE(report.find("Claimed 1,013 points, the rule gives 1,225."), std::string::npos) << report;
     EXPECT_NE(report.find("\nline 12, DL1XYZ JO62QM: claims 526, the rule gives 625"), std::string::npos) << report;
 }
@@ -79,7 +80,8 @@ TEST(EdiPoints, RefusesLogsThatCannotBeChecked)
     const Refused cases[] = {
         {"[REG1TEST;1]\nPBand=144 MHz\n[QSORecords;1]\n260704;1400;G4ABC;1;59;001;59;001;;IO91WM;375;;N;N;\n",
          "the log names no own locator (PWWLo), so no distance can be checked"},
-        {"[REG1TEST;1]\nPWWLo=JO2\nPBand=144 MHz\n[QSORecords;1]\n260704;1400;G4ABC;1;59;001;59;001;;IO91WM;375;;N;N;\n",
+        {"[REG1TEST;1]\nPWWLo=JO2\nPBand=144 MHz\n[QSORecords;1]\n"
+         "260704;1400;G4ABC;1;59;001;59;001;;IO91WM;375;;N;N;\n",
          "the log's own locator (PWWLo) 'JO2' is not a locator"},
         // What the log reader refuses is refused in its words.
         {"[REG1TEST;1]\nPWWLo=JO20LL\n[QSORecords;2]\n260704;1400;G4ABC;1;59;001;59;001;;IO91WM;375;;N;N;\n",

@@ -7,9 +7,12 @@
 #include "calculator/loggerhost.h"
 #include "calculator/pictures.h"
 #include "calculator/resulttexts.h"
+#include "calculator/skyhost.h"
+#include "contest/ui/contestview.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
 #include "gps/tracker.h"
+#include "magnetic/ui/magneticview.h"
 #include "map/maphost.h"
 #include "map/mapwindow.h"
 #include "platform/boxtext.h"
@@ -270,6 +273,32 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         connect(label, &QLabel::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { ResultContextMenu(label, at); });
     }
+
+    // The sun and the moon from home, and as the antenna's target.
+    QAction* sunAndMoon = Rover1->addAction(QStringLiteral("Sun and Moon"));
+    sunAndMoon->setObjectName(QStringLiteral("SunandMoon1"));
+    connect(sunAndMoon, &QAction::triggered, this, Guarded([this] { calculator::ShowSunAndMoon(this); }));
+
+    // Magnetic bearings and the contest's points, when chosen; the magnetic
+    // line sits under the results and below the rover matrix.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    view->addAction(magnetic::NewMagneticAction(this));
+    view->addAction(contest::NewPointsAction(this));
+    auto* magneticLine = new magnetic::MagneticLine(centralWidget());
+    magneticLine->move(8, 154);
+    magneticLine->lower();
+    const auto showMagnetic = [this, magneticLine] {
+        const std::optional<calculator::Result>& r = results_.Last();
+        const magnetic::MagneticLine::Bearings b = r ? magnetic::MagneticLine::Bearings{r->from.latitude,
+                                                                                       r->from.longitude, r->azimuth,
+                                                                                       r->to.latitude, r->to.longitude,
+                                                                                       r->reciprocal}
+                                                     : magnetic::MagneticLine::Bearings{};
+        magneticLine->Show(r ? &b : nullptr, results_.IsCurrent());
+    };
+    connect(&results_, &calculator::CurrentResult::changed, magneticLine, showMagnetic);
+    connect(&magnetic::MagneticChoice::Instance(), &magnetic::MagneticChoice::Changed, magneticLine, showMagnetic);
 
     setFixedHeight(menuBar()->sizeHint().height() + kClientHeight);
     FormCreate();

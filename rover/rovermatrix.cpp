@@ -1,8 +1,10 @@
 #include "rover/rovermatrix.h"
 
+#include "contest/ui/contestview.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
+#include "magnetic/ui/magneticview.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
@@ -148,7 +150,10 @@ void RoverMatrix::ComputeCell(int c, int r)
         return;
     }
     const QString distance = window_.KilometresTicked() ? window_.KilometresText() : window_.MilesText();
-    grid->SetCells(c, r, distance + QStringLiteral("  ") + window_.AzimuthText());
+    QString text = contest::WithPoints(distance, window_.AzimuthText(), from, to);
+    if (const std::optional<double> azimuth = window_.Azimuth())
+        text = magnetic::WithMagnetic(text, from, *azimuth);  // the compass is at the row's FROM locator
+    grid->SetCells(c, r, text);
 }
 
 std::optional<double> RoverMatrix::AzimuthAt(int col, int row, const QString& fromLocator)

@@ -1,6 +1,8 @@
 #include "stations/distances.h"
 
 #include "calculator/resulttexts.h"
+#include "contest/ui/contestview.h"
+#include "magnetic/ui/magneticview.h"
 #include "geo/locator.h"
 #include "platform/numtext.h"
 
@@ -67,7 +69,10 @@ QString DistanceTexts::Text(const Point& from, const Point& to, double* distance
         *distanceKm = result.distanceKm;
     const QString distance =
         kilometres_ ? calculator::KilometresText(result.distanceKm) : calculator::MilesText(result.distanceKm);
-    return distance + QStringLiteral("  ") + calculator::AzimuthText(result.azimuth);
+    const QString text = contest::WithPoints(distance, calculator::AzimuthText(result.azimuth), from.latitude,
+                                             from.longitude, to.latitude, to.longitude);
+    // The compass is at the home station: its declination.
+    return magnetic::WithMagnetic(text, from.latitude, from.longitude, result.azimuth);
 }
 
 }  // namespace stations

@@ -2,6 +2,8 @@
 
 #include "calculator/DConfig.h"
 #include "calculator/yuqbd2.h"
+#include "contest/ui/contestview.h"
+#include "magnetic/ui/magneticview.h"
 #include "geo/locator.h"
 #include "geo/runerror.h"
 #include "gps/tracker.h"
@@ -268,6 +270,12 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     connect(N2waymatrix1, &QAction::triggered, this, Guarded([this] { N2waymatrix1Click(); }));
     connect(Export1, &QAction::triggered, this, Guarded([this] { Export1Click(); }));
     connect(Import1, &QAction::triggered, this, Guarded([this] { Import1Click(); }));
+    // Magnetic azimuths and the contest's points beside the distances (at the
+    // next Calculate), and the check of an EDI log's claimed points.
+    Table1->addSeparator();
+    Table1->addAction(magnetic::NewMagneticAction(this));
+    Table1->addAction(contest::NewPointsAction(this));
+    Table1->addAction(contest::NewEdiCheckAction(this));
     // The same entries on the table's context menu (built below).
     StringGrid1->addAction(Import1);
     StringGrid1->addAction(Export1);
@@ -904,8 +912,15 @@ void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)
     SetStatus(Label3, table.Cells(1, row));
     SetStatus(Label4, table.Cells(2, row));
     const QString& distance = table.Cells(3, row);
-    SetStatus(Label5, zeroAsNotDeterminable && distance == QLatin1String("0") ? QStringLiteral("Not determinable")
-                                                                                : distance);
+    QString shown = zeroAsNotDeterminable && distance == QLatin1String("0") ? QStringLiteral("Not determinable")
+                                                                              : distance;
+    // The points from the grid the shown distance is from, so the two agree.
+    if (contest::PointsShown() && row >= 1) {
+        const QString region1 = contest::Region1Text(DistancesFrom(), table.Cells(0, row));
+        if (!region1.isEmpty())
+            shown += QStringLiteral("   ") + region1;
+    }
+    SetStatus(Label5, shown);
     SetStatus(Label6, DistancesFrom() + QStringLiteral(" to "));
 }
 

@@ -15,7 +15,7 @@
 # shot FILE WINDOW_ID) and add NAME to STEPS, in the order the steps should run.
 set -eu
 
-STEPS="calculator rover subgrids stations map"
+STEPS="calculator rover subgrids stations sunmoon map"
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -207,6 +207,12 @@ step_map() {
     # The status line tells the place under the pointer.
     xdotool mousemove --window "$map" 640 300
     shot map.png "$map"
+}
+
+step_sunmoon() {
+    menu "$MENU_ROVER" 6  # "Sun and Moon": from the home grid and the calculator's to-point, now
+    sunmoon=$(window '^Sun and Moon$')
+    shot sunmoon.png "$sunmoon"
 }
 
 # --- Run --------------------------------------------------------------------

@@ -96,7 +96,7 @@ end_program() {
 menu_configure=(145 40); item_qth=(170 60)
 menu_convert=(206 40); item_convert=(220 60)
 menu_rover=(255 40); item_matrix=(300 60); item_stations=(300 82)
-menu_gps=(375 40); item_follow=(420 82)       # the GPS menu, seen in the wide layout
+menu_gps=(413 40); item_follow=(459 82)       # the GPS menu (after View), seen in the wide layout
 main_edit1=(147 62); main_edit2=(147 86)      # from latitude, longitude
 main_edit3=(148 116); main_edit4=(147 142)    # to latitude, longitude
 main_edit5=(223 72); main_edit6=(223 128)     # from grid, to grid

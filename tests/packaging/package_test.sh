@@ -67,7 +67,8 @@ dpkg-deb --contents "$deb" >"$work/contents"
 for path in ./usr/bin/bdyuq ./usr/share/applications/bdyuq.desktop \
     ./usr/share/icons/hicolor/64x64/apps/bdyuq.png \
     ./usr/share/doc/bdyuq/copyright ./usr/share/doc/bdyuq/changelog.gz \
-    ./usr/share/man/man1/bdyuq.1.gz; do
+    ./usr/share/man/man1/bdyuq.1.gz \
+    ./usr/share/bdyuq/magnetic/wmm2025.wmm ./usr/share/bdyuq/magnetic/wmm2025.wmm.cof; do
     grep -q " $path\$" "$work/contents" || fail "$path is not in the package: $(cat "$work/contents")"
 done
 grep -q '^-rwxr-xr-x root/root .* ./usr/bin/bdyuq$' "$work/contents" ||

@@ -1,4 +1,6 @@
 #include "calculator/yuqbd2.h"
+#include "contest/ui/contestview.h"
+#include "rotator/rotator.h"
 #include "convert/convertdegrees.h"
 #include "platform/dragdata.h"
 #include "platform/stringgrid.h"
@@ -203,6 +205,28 @@ TEST_F(RoverMatrixTest, ComputeFillsEveryPairInMilesOrKilometres)
             }
         Form1->Button10Click();
     }
+}
+
+// With the contest's points chosen, each cell carries the IARU Region 1
+// points between the distance and the azimuth, which stays last.
+TEST_F(RoverMatrixTest, ContestPointsGoBetweenDistanceAndAzimuth)
+{
+    contest::PointsChoice::Instance().SetShown(true);
+    Form1->RoverSpreadsheet1Click();
+    SetColumn0({"EM13NA", "EM13KF", "EM14NA", "FN20XR", "DM79LR", "", ""});
+    Form1->CheckBox1->setChecked(true);
+    Form1->Button3->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Cell(2, 1), "32.8 km. 33 pts  314.8°");
+    EXPECT_EQ(Cell(3, 1), "110.9 km. 112 pts  360.0°");
+    EXPECT_TRUE(Cell(4, 1).contains(" 2197 pts  ")) << Cell(4, 1).toStdString();
+    EXPECT_TRUE(Cell(5, 1).contains(" 1044 pts  ")) << Cell(5, 1).toStdString();
+    EXPECT_EQ(Cell(1, 1), "0");
+    EXPECT_EQ(rotator::AzimuthInText(Cell(2, 1)), 314.8);
+    contest::PointsChoice::Instance().SetShown(false);
+    Form1->Button3->click();
+    EXPECT_EQ(Cell(2, 1), "32.8 km.  314.8°");
+    Form1->Button10Click();
 }
 
 TEST_F(RoverMatrixTest, AnInvalidLocatorMarksItsCellsAndTheRestIsComputed)

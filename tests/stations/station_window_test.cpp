@@ -1,6 +1,8 @@
 // The station database window in the running program: its files, the
 // calculation through the main window, sorting, finding, the status line,
 // dragging and the two-way matrix.
+#include "contest/ui/contestview.h"
+#include "rotator/rotator.h"
 #include "calculator/DConfig.h"
 #include "calculator/yuqbd2.h"
 #include "platform/cp1252.h"
@@ -365,6 +367,31 @@ TEST_F(StationWindow, CalculateThroughTheMainWindow)
     EXPECT_TRUE(gridspreadsheet->SummaryLabel->text().endsWith(" km, longest 110.9 km (K5XYZ)"))
         << gridspreadsheet->SummaryLabel->text().toStdString();
     EXPECT_NEAR(gridspreadsheet->SummaryLabel->text().section(' ', 6, 6).toDouble(), total / 0.6214, 0.1);
+}
+
+// With the contest's points chosen (the Table menu's entry), Calculate puts
+// them between the distance and the azimuth, which stays last for the
+// rotator, and the status line gives the rule's kilometres and points.
+TEST_F(StationWindow, ContestPointsBesideTheDistances)
+{
+    StartWith(kStations);
+    SetHomeGrid("EM13NA");
+    QAction* choice = gridspreadsheet->findChild<QAction*>("ContestPoints1");
+    ASSERT_NE(choice, nullptr);
+    choice->trigger();
+    ASSERT_TRUE(contest::PointsShown());
+    gridspreadsheet->Button6->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    // EM13NA to EM13KF: 32.84 km on the rule's sphere, 33 points; to EM14NA one degree north, 112.
+    EXPECT_EQ(Column(3).mid(1, 4), QStringList({"20.4 miles 33 pts  314.8°", "68.9 miles 112 pts  360.0°", "0", "0"}));
+    EXPECT_EQ(rotator::AzimuthInText(Table().Cells(3, 1)), 314.8);
+    ShowWindow();
+    Press(Qt::LeftButton, CellCentre(0, 1));
+    EXPECT_EQ(Status().last(), "20.4 miles 33 pts  314.8°   IARU R1: 32 km, 33 points");
+    choice->trigger();
+    EXPECT_FALSE(contest::PointsShown());
+    gridspreadsheet->Button6->click();
+    EXPECT_EQ(Table().Cells(3, 1), "20.4 miles  314.8°");
 }
 
 TEST_F(StationWindow, TheSummaryStaysWhileItIsTrue)

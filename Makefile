@@ -45,6 +45,7 @@ TEST_PACKAGES += gpsd gpsd-clients python3-gps  # tests: a real gpsd fed by gpsf
 TEST_PACKAGES += twm                     # tests: the calculator measured under a real window manager
 TEST_PACKAGES += lintian                 # tests: checks the Debian package
 TEST_PACKAGES += wsjtx                   # tests: a real WSJT-X sending its UDP messages to the logger follower
+TEST_PACKAGES += pulseaudio pulseaudio-utils sox  # tests: spoken crossings recorded from a null sound sink and measured
 
 PACKAGES := $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 

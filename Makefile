@@ -22,6 +22,8 @@ RUN_PACKAGES += libxlsxwriter-dev        # build and run: spreadsheet export (li
 RUN_PACKAGES += libnetcdf-dev            # build and run: map data (GSHHG, DCW) read with netCDF
 RUN_PACKAGES += libnova-dev              # build and run: sun and moon positions (libnova: VSOP87, ELP-2000/82)
 RUN_PACKAGES += gmt-gshhg-low gmt-dcw    # run: coastlines and borders for the map
+RUN_PACKAGES += qt6-speech-dev qt6-declarative-dev  # build and run: crossings spoken (Qt TextToSpeech; its CMake files need QmlIntegration)
+RUN_PACKAGES += qt6-speech-flite-plugin  # run: a speech engine for Qt TextToSpeech
 RUN_PACKAGES += fonts-liberation fonts-dejavu-core  # run: the windows' and the printouts' fonts
 
 # ... what `make package` adds ...
@@ -44,6 +46,7 @@ TEST_PACKAGES += gpsd gpsd-clients python3-gps  # tests: a real gpsd fed by gpsf
 TEST_PACKAGES += twm                     # tests: the calculator measured under a real window manager
 TEST_PACKAGES += lintian                 # tests: checks the Debian package
 TEST_PACKAGES += wsjtx                   # tests: a real WSJT-X sending its UDP messages to the logger follower
+TEST_PACKAGES += pulseaudio pulseaudio-utils sox  # tests: spoken crossings recorded from a null sound sink and measured
 
 PACKAGES := $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 

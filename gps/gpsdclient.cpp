@@ -55,6 +55,10 @@ void TakeReport(Shared& shared, const gps_data_t& data)
     const double speed = (data.set & SPEED_SET) && std::isfinite(data.fix.speed) && data.fix.speed >= 0
                              ? data.fix.speed
                              : std::nan("");
+    const double track = (data.set & TRACK_SET) && std::isfinite(data.fix.track) && data.fix.track >= 0 &&
+                                 data.fix.track <= 360
+                             ? data.fix.track
+                             : std::nan("");
 
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.sample.mode = fix ? static_cast<FixMode>(mode) : mode == MODE_NO_FIX ? FixMode::NoFix : FixMode::Unknown;
@@ -63,6 +67,7 @@ void TakeReport(Shared& shared, const gps_data_t& data)
         shared.sample.latitude = latitude;
         shared.sample.longitude = longitude;
         shared.sample.speed = speed;
+        shared.sample.track = track;
         shared.sample.fixTime = std::chrono::steady_clock::now();
     }
 }
@@ -128,6 +133,7 @@ GpsdClient::GpsdClient(const std::string& host, const std::string& port) : share
     shared_->host = host;
     shared_->port = port;
     shared_->sample.speed = std::nan("");
+    shared_->sample.track = std::nan("");
     worker_ = std::thread(Run, shared_);
 }
 

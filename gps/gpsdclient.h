@@ -32,6 +32,7 @@ struct Sample {
     double latitude = 0;
     double longitude = 0;
     double speed = 0;         // metres per second; NaN when the receiver gave none
+    double track = 0;         // degrees from true north; NaN when the receiver gave none
     std::chrono::steady_clock::time_point fixTime{};  // when it arrived
     std::uint64_t connections = 0;  // successful connections so far
 };

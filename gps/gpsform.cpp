@@ -2,6 +2,11 @@
 
 #include "platform/boxtext.h"
 #include "platform/messages.h"
+#include "platform/wholefile.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFontMetrics>
 
 #include <QAction>
 #include <QMenu>
@@ -14,8 +19,8 @@ using platform::Guarded;
 TGpsForm* GpsForm = nullptr;
 
 namespace {
-constexpr int kClientWidth = 400;
-constexpr int kClientHeight = 120;
+constexpr int kClientWidth = 480;
+constexpr int kClientHeight = 300;
 }  // namespace
 
 TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_(host)
@@ -32,7 +37,13 @@ TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_
     connect(&tracker_, &gps::Tracker::positionChanged, this, [this](const gps::Position& position) {
         if (tracker_.Following())
             Follow(position);
+        // The look-ahead and the crossings need the position only, followed or not.
+        drive_.Update(position.latitude, position.longitude, position.trackDegrees, position.speedMetresPerSecond,
+                      QDateTime::currentDateTimeUtc(), tracker_.Following());
     });
+    connect(&drive_, &drive::Drive::textChanged, LookAheadLabel, &QLabel::setText);
+    connect(&drive_, &drive::Drive::alert, this, &TGpsForm::ShowAlert);
+    drive_.SetHost(this);
 
     QMenuBar* calculatorBar = host_ ? host_->CalculatorMenus() : nullptr;
     QMenuBar* homeBar = host_ ? host_->HomeMenus() : nullptr;
@@ -50,6 +61,17 @@ TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_
             Guarded([this] { FollowGPS1Click(); })();
         });
         connect(&tracker_, &gps::Tracker::followingChanged, FollowGPS1, &QAction::setChecked);
+        calculatorMenu_->addSeparator();
+        AnnounceCrossings1 = calculatorMenu_->addAction(QStringLiteral("Announce crossings"));
+        AnnounceCrossings1->setCheckable(true);
+        AnnounceCrossings1->setChecked(drive_.Announcing());
+        AnnounceSubsquares1 = calculatorMenu_->addAction(QStringLiteral("Announce sub-squares"));
+        AnnounceSubsquares1->setCheckable(true);
+        AnnounceSubsquares1->setChecked(drive_.SubsquaresAnnounced());
+        SaveDriveRecord1 = calculatorMenu_->addAction(QStringLiteral("Save drive record..."));
+        connect(AnnounceCrossings1, &QAction::triggered, this, Guarded([this] { AnnounceCrossings1Click(); }));
+        connect(AnnounceSubsquares1, &QAction::triggered, this, Guarded([this] { AnnounceSubsquares1Click(); }));
+        connect(SaveDriveRecord1, &QAction::triggered, this, Guarded([this] { SaveDriveRecord1Click(); }));
     }
     if (homeBar) {
         homeMenu_ = homeBar->addMenu(QStringLiteral("GPS"));
@@ -65,14 +87,20 @@ TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_
             else if (tracker_.Event() == waitNote_)
                 tracker_.SetEvent(QString());
         });
+    if (host_)
+        host_->SetLoggedContactHandler([this](const QString& call, const QString& grid, const QString& band) {
+            drive_.AddContact(call, grid, band, QDateTime::currentDateTimeUtc());
+        });
     gps::SetInstance(&tracker_);
     FormCreate();
 }
 
 TGpsForm::~TGpsForm()
 {
-    if (host_)
+    if (host_) {
         host_->SetAppliedHandler({});
+        host_->SetLoggedContactHandler({});
+    }
     // The entries live in the other windows' menu bars; they go with this window.
     delete calculatorMenu_;
     delete homeMenu_;
@@ -126,7 +154,49 @@ void TGpsForm::FollowGPS1Click()
     }
     if (tracker_.HasFix())
         Follow(*tracker_.LastPosition());
+    drive_.FollowingStarted();
 }
+
+void TGpsForm::AnnounceCrossings1Click()
+{
+    drive_.SetAnnouncing(!drive_.Announcing());
+    AnnounceCrossings1->setChecked(drive_.Announcing());
+}
+
+void TGpsForm::AnnounceSubsquares1Click()
+{
+    drive_.SetSubsquaresAnnounced(!drive_.SubsquaresAnnounced());
+    AnnounceSubsquares1->setChecked(drive_.SubsquaresAnnounced());
+}
+
+void TGpsForm::SaveDriveRecord1Click()
+{
+    if (drive_.Record().Empty()) {
+        platform::ShowNotice(QStringLiteral("There is no drive to save yet: the record starts with the first GPS fix."));
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save drive record"), QStringLiteral("drive.csv"),
+        QStringLiteral("CSV (*.csv);;ADIF (*.adi *.adif)"));
+    if (!path.isEmpty())
+        SaveDriveRecord(path);
+}
+
+void TGpsForm::SaveDriveRecord(const QString& path)
+{
+    const bool adif = path.endsWith(QStringLiteral(".adi"), Qt::CaseInsensitive) ||
+                      path.endsWith(QStringLiteral(".adif"), Qt::CaseInsensitive);
+    platform::ReplaceWholeFile(path, adif ? drive_.Record().Adif() : drive_.Record().Csv());
+}
+
+void TGpsForm::ShowAlert(const QString& text)
+{
+    // However long the note, the window keeps its size: the rest is in the tooltip.
+    AlertLabel->setText(AlertLabel->fontMetrics().elidedText(text, Qt::ElideRight, AlertLabel->width()));
+    AlertLabel->setToolTip(text);
+}
+
+QString TGpsForm::SendGrid(const QString& subsquare) { return host_ ? host_->SendGrid(subsquare) : QString(); }
 
 void TGpsForm::SetHomefromGPS1Click()
 {

@@ -4,6 +4,7 @@
 // windows' menus: "GPS" > "GPS Status" and "Follow GPS" on the calculator,
 // "GPS" > "Set home from GPS" on the home-station window. It reaches those
 // windows only through its host (gps/gpshost.h).
+#include "drive/drive.h"
 #include "gps/gpshost.h"
 #include "gps/tracker.h"
 #include "ui_gpsform.h"
@@ -14,7 +15,7 @@
 class QAction;
 class QMenu;
 
-class TGpsForm : public QWidget, public Ui::TGpsForm {
+class TGpsForm : public QWidget, public Ui::TGpsForm, private drive::DriveHost {
     Q_OBJECT
 
 public:
@@ -30,11 +31,21 @@ public:
     void FollowGPS1Click();       // following on or off; on also connects
     void SetHomefromGPS1Click();  // the home-station window takes the current fix
 
+    void AnnounceCrossings1Click();   // crossings spoken, or not
+    void AnnounceSubsquares1Click();  // sub-squares announced too, or squares only
+    void SaveDriveRecord1Click();     // the record of the drive as CSV or ADIF, to a file the user names
+    // Writes the record: ADIF for a name ending in .adi or .adif, CSV otherwise.
+    void SaveDriveRecord(const QString& path);
+
     gps::Tracker& Tracker() { return tracker_; }
+    drive::Drive& Drive() { return drive_; }
 
     QAction* GPSStatus1 = nullptr;
     QAction* FollowGPS1 = nullptr;
     QAction* SetHomefromGPS1 = nullptr;
+    QAction* AnnounceCrossings1 = nullptr;
+    QAction* AnnounceSubsquares1 = nullptr;
+    QAction* SaveDriveRecord1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,10 +53,13 @@ protected:
 private:
     void Follow(const gps::Position& position);
     void ShowAddress(const gps::Address& address);
+    void ShowAlert(const QString& text);
+    QString SendGrid(const QString& subsquare) override;
 
     gps::GpsHost* host_ = nullptr;
     QString waitNote_;  // the status line's note while a position waits for an edit
     gps::Tracker tracker_;
+    drive::Drive drive_;
     bool addressShown_ = false;
     QPointer<QMenu> calculatorMenu_;
     QPointer<QMenu> homeMenu_;

@@ -35,6 +35,17 @@ public:
     // the window to keep them.
     virtual void SetHome(const Position& position) = 0;
 
+    // The car entered a new sub-square, or following started: the programs
+    // that send our grid (WSJT-X through the logger link) are told. Gives what
+    // was done ("sent EM23AB to WSJT-X"), or empty.
+    virtual QString SendGrid(const QString& subsquare) { (void)subsquare; return QString(); }
+    // Contacts the logger link sees logged, for the record of the drive.
+    virtual void SetLoggedContactHandler(
+        std::function<void(const QString& call, const QString& grid, const QString& band)> handler)
+    {
+        (void)handler;
+    }
+
     // Where the GPS entries go; null when that window does not exist.
     virtual QMenuBar* CalculatorMenus() = 0;
     virtual QMenuBar* HomeMenus() = 0;

@@ -40,7 +40,7 @@ bool HostCharacter(QChar c)
 
 }  // namespace
 
-Position Position::From(double latitude, double longitude, double speedMetresPerSecond)
+Position Position::From(double latitude, double longitude, double speedMetresPerSecond, double trackDegrees)
 {
     Position p;
     p.latitude = Micro(latitude);
@@ -49,6 +49,8 @@ Position Position::From(double latitude, double longitude, double speedMetresPer
     p.longitudeText = platform::FloatToGeneral(p.longitude);
     p.locator = QString::fromStdString(geo::LatLonToGrid(p.latitude, p.longitude));
     p.speedKmh = speedMetresPerSecond * kKmhPerMetresPerSecond;
+    p.speedMetresPerSecond = speedMetresPerSecond;
+    p.trackDegrees = trackDegrees;
     p.time = std::chrono::steady_clock::now();
     return p;
 }
@@ -198,7 +200,7 @@ void Tracker::Poll()
     if (sample.fixCount != fixCount_ && HasFix()) {
         fixCount_ = sample.fixCount;
         const QString previous = Locator();
-        Position position = Position::From(sample.latitude, sample.longitude, sample.speed);
+        Position position = Position::From(sample.latitude, sample.longitude, sample.speed, sample.track);
         position.time = sample.fixTime;
         last_ = position;
         if (!previous.isEmpty() && previous != position.locator)

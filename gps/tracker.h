@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,12 @@ struct Position {
     QString longitudeText;
     QString locator;        // LatLonToGrid of latitude and longitude
     double speedKmh = 0;    // NaN when the receiver gave no speed
+    double speedMetresPerSecond = 0;  // the same as the receiver gave it
+    double trackDegrees = 0;  // course over ground, true; NaN when the receiver gave none
     std::chrono::steady_clock::time_point time{};  // when it arrived
 
-    static Position From(double latitude, double longitude, double speedMetresPerSecond);
+    static Position From(double latitude, double longitude, double speedMetresPerSecond,
+                         double trackDegrees = std::numeric_limits<double>::quiet_NaN());
 };
 
 enum class State { Off, NoGpsd, NoFix, Fix2D, Fix3D };

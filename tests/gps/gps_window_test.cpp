@@ -49,9 +49,13 @@ TEST_F(GpsWindow, EntriesAreAddedOffAndUnconnected)
     QStringList entries;
     for (QAction* a : menu->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"GPS Status", "Follow GPS"}));
-    EXPECT_TRUE(GpsForm->FollowGPS1->isCheckable());
-    EXPECT_FALSE(GpsForm->FollowGPS1->isChecked());
+    EXPECT_EQ(entries, (QStringList{"GPS Status", "Follow GPS", "", "Announce crossings", "Announce sub-squares",
+                                    "Save drive record..."}));
+    // Following and speaking are off until chosen.
+    for (QAction* a : {GpsForm->FollowGPS1, GpsForm->AnnounceCrossings1, GpsForm->AnnounceSubsquares1}) {
+        EXPECT_TRUE(a->isCheckable());
+        EXPECT_FALSE(a->isChecked());
+    }
     QMenu* home = MenuTitled(ConfigForm1->menuBar(), QStringLiteral("GPS"));
     ASSERT_NE(home, nullptr);
     ASSERT_EQ(home->actions().size(), 1);

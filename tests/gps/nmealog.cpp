@@ -42,7 +42,14 @@ QByteArray NmeaLog(const std::vector<Epoch>& epochs)
         ++second;
         if (e.fix) {
             const std::string where = Angle(e.latitude, true) + "," + Angle(e.longitude, false);
-            log += Sentence("GPRMC," + std::string(time) + ",A," + where + ",25.0,90.0,160126,,,A");
+            char motion[48] = ",";
+            if (std::isfinite(e.knots) && std::isfinite(e.track))
+                std::snprintf(motion, sizeof motion, "%.1f,%.1f", e.knots, e.track);
+            else if (std::isfinite(e.knots))
+                std::snprintf(motion, sizeof motion, "%.1f,", e.knots);
+            else if (std::isfinite(e.track))
+                std::snprintf(motion, sizeof motion, ",%.1f", e.track);
+            log += Sentence("GPRMC," + std::string(time) + ",A," + where + "," + motion + ",160126,,,A");
             log += Sentence("GPGGA," + std::string(time) + "," + where + ",1,08,0.9,150.0,M,-25.0,M,,");
         } else {
             log += Sentence("GPRMC," + std::string(time) + ",V,,,,,,,160126,,,N");

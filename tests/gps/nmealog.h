@@ -10,9 +10,11 @@ struct Epoch {
     double latitude;
     double longitude;
     bool fix;  // false: the receiver reports no fix (RMC status V, GGA quality 0)
+    double knots = 25;  // speed over ground; NaN: the RMC field is left empty
+    double track = 90;  // course over ground, true; NaN: left empty
 };
 
-// Epochs a second apart from 12:00:00 UTC; speed 25 knots (46.3 km/h) with a fix.
+// Epochs a second apart from 12:00:00 UTC; by default 25 knots (46.3 km/h) due east.
 QByteArray NmeaLog(const std::vector<Epoch>& epochs);
 
 // A short drive near the corner of EM13 and EM23 (Texas): EM13XA, north over

@@ -2,86 +2,192 @@
 // records ended by <EOR>.
 #include "logs/logtext.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <cstring>
 
 namespace logs {
 
 using namespace detail;
+
+namespace {
+
+// The tags the reader acts on; told apart without building a string, as a
+// file of 100,000 contacts has a million of them.
+enum class Tag { Other, App, Eoh, Eor, Call, Grid, Name, Band, Freq, Comment, Other1, MyGrid, Date };
+
+// `name` equals the upper-case `word`, ignoring the case of its letters.
+bool Is(std::string_view name, std::string_view word)
+{
+    if (name.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = name[i];
+        if (c != word[i] && !(c >= 'a' && c <= 'z' && char(c - 'a' + 'A') == word[i]))
+            return false;
+    }
+    return true;
+}
+
+Tag TagOf(std::string_view name)
+{
+    switch (name.size()) {
+    case 3:
+        if (Is(name, "EOR")) return Tag::Eor;
+        if (Is(name, "EOH")) return Tag::Eoh;
+        break;
+    case 4:
+        if (Is(name, "CALL")) return Tag::Call;
+        if (Is(name, "BAND")) return Tag::Band;
+        if (Is(name, "NAME")) return Tag::Name;
+        if (Is(name, "FREQ")) return Tag::Freq;
+        break;
+    case 7:
+        if (Is(name, "COMMENT")) return Tag::Comment;
+        break;
+    case 8:
+        if (Is(name, "QSO_DATE")) return Tag::Date;
+        break;
+    case 10:
+        if (Is(name, "GRIDSQUARE")) return Tag::Grid;
+        break;
+    case 13:
+        if (Is(name, "MY_GRIDSQUARE")) return Tag::MyGrid;
+        break;
+    case 16:
+        if (Is(name, "APP_BDYUQ_OTHER1")) return Tag::Other1;
+        break;
+    default:
+        break;
+    }
+    // Fields an application keeps for itself, with or without a value.
+    if (name.size() > 4 && Is(name.substr(0, 4), "APP_"))
+        return Tag::App;
+    return Tag::Other;
+}
+
+// The fields of one record as they stand in the file.
+struct Record {
+    std::string_view call, grid, name, band, freq, comment, otherText, myGrid, date;
+    bool any = false, hasDate = false, hasMyGrid = false;
+    int line = 0, dateLine = 0;
+};
+
+[[noreturn]] void Unclosed(int line) { throw LogError(line, "a tag without its closing '>'"); }
+
+}  // namespace
 
 LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
 {
     const Decoder decode(bytes);
     Rows rows;
     LineCounter lines(bytes, step);
-    Fields fields;
-    bool inRecord = false;
+    Record record;
+    std::string callText, nameText, commentText, otherText;  // decoded from Windows-1252 when need be
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
     std::size_t pos = 0;
-    // No header when the file starts with a tag; otherwise all up to <EOH> is.
-    bool inHeader = !bytes.empty() && bytes[0] != '<';
-    while (true) {
-        const std::size_t open = bytes.find('<', pos);
-        if (open == std::string_view::npos)
+    bool seenEor = false;
+    // A header is all up to <EOH>: text in most files, fields in some (they
+    // begin <ADIF_VER:...>); a file starting with a tag may have none.
+    const std::string_view start = Trim(bytes.substr(0, 4096));
+    bool inHeader = !start.empty() && start[0] != '<';
+    while (pos < size) {
+        const char* const lt = static_cast<const char*>(std::memchr(data + pos, '<', size - pos));
+        if (!lt)
             break;
-        const int line = lines.At(open);
-        const std::size_t close = bytes.find('>', open);
-        if (close == std::string_view::npos)
-            throw LogError(line, "a tag without its closing '>'");
-        const std::string_view tag = bytes.substr(open + 1, close - open - 1);
-        const std::size_t colon = tag.find(':');
-        const std::string name = Upper(Trim(tag.substr(0, colon)));
-        if (name.empty() || name.find_first_of(" \t\r\n<") != std::string::npos)
-            throw LogError(line, "a malformed tag <" + std::string(tag.substr(0, 20)) + ">");
-        if (colon == std::string_view::npos) {
-            if (name == "EOH") {
-                if (!inHeader && inRecord)
-                    throw LogError(line, "<EOH> inside a record");
+        const std::size_t open = std::size_t(lt - data);
+        // The name, up to ':' (a length follows) or '>'.
+        std::size_t i = open + 1;
+        while (i < size && data[i] != ':' && data[i] != '>')
+            ++i;
+        if (i == size)
+            Unclosed(lines.At(open));
+        const std::string_view name = Trim(bytes.substr(open + 1, i - open - 1));
+        if (name.empty() || name.find_first_of(" \t\r\n<") != std::string_view::npos) {
+            const std::size_t close = bytes.find('>', open);
+            if (close == std::string_view::npos)
+                Unclosed(lines.At(open));
+            throw LogError(lines.At(open),
+                           "a malformed tag <" + std::string(bytes.substr(open + 1, std::min<std::size_t>(close - open - 1, 20))) + ">");
+        }
+        const Tag tag = TagOf(name);
+        if (data[i] == '>') {
+            pos = i + 1;
+            if (tag == Tag::Eoh) {
+                // Before the first record ends, fields were the header's.
+                if (!seenEor)
+                    record = Record{};
+                else if (record.any)
+                    throw LogError(lines.At(open), "<EOH> inside a record");
                 inHeader = false;
-            } else if (name == "EOR") {
+            } else if (tag == Tag::Eor) {
+                const int line = lines.At(open);
                 if (inHeader)
                     throw LogError(line, "<EOR> in the header");
-                const std::string band = BandFromFields(fields.band, fields.freq, line, fields.call, rows);
-                const int at = fields.line ? fields.line : line;
-                rows.Add(decode(fields.call, at), fields.grid, decode(fields.name, at), band, at,
-                         decode(fields.comment, at), decode(fields.otherText, at));
-                fields.Clear();
-                inRecord = false;
-            } else {
-                throw LogError(line, "unknown tag <" + name.substr(0, 20) + ">");
+                const int at = record.any ? record.line : line;
+                if (record.hasDate)
+                    CheckDate(record.date, "99999999", record.dateLine);
+                if (record.hasMyGrid)
+                    rows.SetOwnLocator(record.myGrid);
+                const std::string band = BandFromFields(record.band, record.freq, line, record.call, rows);
+                rows.Add(decode.View(record.call, at, callText), record.grid, decode.View(record.name, at, nameText), band,
+                         at, decode.View(record.comment, at, commentText), decode.View(record.otherText, at, otherText));
+                record = Record{};
+                seenEor = true;
+            } else if (tag != Tag::App) {
+                throw LogError(lines.At(open), "unknown tag <" + Upper(name).substr(0, 20) + ">");
             }
-            pos = close + 1;
             continue;
         }
-        std::string_view lengthText = tag.substr(colon + 1);
-        lengthText = lengthText.substr(0, lengthText.find(':'));  // a data type may follow
-        if (!AllDigits(lengthText) || lengthText.size() > 9)
-            throw LogError(line, "field " + name.substr(0, 20) + " has a bad length");
-        const std::size_t length = std::strtoul(std::string(lengthText).c_str(), nullptr, 10);
-        if (length > bytes.size() - (close + 1))
-            throw LogError(line, "field " + name.substr(0, 20) + " is " + std::to_string(length) +
-                                     " characters long, beyond the end of the file");
+        // The length, then perhaps ":" and a data type.
+        std::size_t j = i + 1;
+        std::size_t length = 0;
+        while (j < size && data[j] >= '0' && data[j] <= '9' && j - i <= 10)
+            length = length * 10 + std::size_t(data[j++] - '0');
+        std::size_t close = j;
+        if (j == size || data[j] != '>') {
+            close = bytes.find('>', j);
+            if (close == std::string_view::npos)
+                Unclosed(lines.At(open));
+        }
+        const std::size_t digits = j - i - 1;
+        if (digits == 0 || digits > 9 || (close != j && data[j] != ':')) {
+            if (tag == Tag::App) {  // an application's own field never refuses the file
+                pos = close + 1;
+                continue;
+            }
+            throw LogError(lines.At(open), "field " + Upper(name).substr(0, 20) + " has a bad length");
+        }
+        if (length > size - (close + 1))
+            throw LogError(lines.At(open), "field " + Upper(name).substr(0, 20) + " is " + std::to_string(length) +
+                                               " characters long, beyond the end of the file");
         const std::string_view value = bytes.substr(close + 1, length);
         pos = close + 1 + length;
         if (inHeader)
             continue;
-        if (!inRecord) {
-            inRecord = true;
-            fields.line = line;
+        if (!record.any) {
+            record.any = true;
+            record.line = lines.At(open);
         }
-        if (name == "CALL") fields.call = std::string(value);
-        else if (name == "GRIDSQUARE") fields.grid = std::string(value);
-        else if (name == "NAME") fields.name = std::string(value);
-        else if (name == "BAND") fields.band = std::string(value);
-        else if (name == "FREQ") fields.freq = std::string(value);
-        else if (name == "COMMENT") fields.comment = std::string(value);
-        else if (name == "APP_BDYUQ_OTHER1") fields.otherText = std::string(value);
-        else if (name == "MY_GRIDSQUARE") rows.SetOwnLocator(value);
-        else if (name == "QSO_DATE") CheckDate(value, "99999999", line);
+        switch (tag) {
+        case Tag::Call: record.call = value; break;
+        case Tag::Grid: record.grid = value; break;
+        case Tag::Name: record.name = value; break;
+        case Tag::Band: record.band = value; break;
+        case Tag::Freq: record.freq = value; break;
+        case Tag::Comment: record.comment = value; break;
+        case Tag::Other1: record.otherText = value; break;
+        case Tag::MyGrid: record.myGrid = value, record.hasMyGrid = true; break;
+        case Tag::Date: record.date = value, record.hasDate = true, record.dateLine = lines.At(open); break;
+        default: break;
+        }
     }
-    if (inRecord)
-        throw LogError(lines.At(bytes.size()), "the last record has no <EOR> (the file is cut short)");
     if (inHeader)
-        throw LogError(lines.At(bytes.size()), "the header has no <EOH>");
+        throw LogError(lines.At(size), "the header has no <EOH>");
+    // Fields after the last <EOR> make no contact: a writer's closing fields,
+    // or the rest of a record whose end is missing. Said when they name a call.
+    if (record.any && !Trim(record.call).empty())
+        rows.Skip(decode.View(record.call, record.line, callText), record.line,
+                  "fields after the last <EOR>, no contact; ignored", SkipKind::Unfinished);
     return rows.Take();
 }
 }  // namespace logs

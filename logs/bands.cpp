@@ -9,7 +9,7 @@ namespace logs {
 namespace {
 
 struct Band {
-    const char* name;
+    std::string_view name;
     double low, high;  // MHz
 };
 const Band kBands[] = {
@@ -35,7 +35,7 @@ std::string BandOfMHz(double mhz)
 {
     for (const Band& b : kBands)
         if (mhz >= b.low && mhz <= b.high)
-            return b.name;
+            return std::string(b.name);
     return {};
 }
 std::string BandOfHeader(std::string_view header)

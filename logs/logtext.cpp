@@ -3,7 +3,9 @@
 #include "geo/locator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace logs {
 
@@ -67,11 +69,39 @@ bool NextCodePoint(std::string_view text, std::size_t& i, unsigned& code)
     return true;
 }
 
+namespace {
+
+// Whether the 8 bytes at `at` are all ASCII.
+bool AsciiWord(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+        if (!AsciiWord(text.data() + i))
+            return false;
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 bool ValidUtf8(std::string_view text)
 {
     unsigned code = 0;
     for (std::size_t i = 0; i < text.size();) {
-        // Runs of ASCII, the bulk of any log, at a byte a step.
+        // Runs of ASCII, the bulk of any log, eight bytes a step.
+        if (i + 8 <= text.size() && AsciiWord(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
@@ -195,62 +225,107 @@ bool UsableGrid(std::string_view text, std::string& grid)
     return true;
 }
 
-void Rows::Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line,
-               std::string comment, std::string otherText)
+namespace {
+
+// Refuses a control character other than tab, as StationText does, for a
+// text the row does not keep.
+void CheckControls(std::string_view text, int line)
 {
-    const std::string upperCall = Upper(Trim(call));
-    std::string grid;
-    const std::string_view gridTrimmed = Trim(gridText);
-    if (upperCall.empty()) {
+    for (const char ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t')
+            throw LogError(line, "a control character inside a call sign, name or comment");
+}
+
+// Printable ASCII only: a text the station file holds as it stands.
+bool PlainAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x80;
+    });
+}
+
+}  // namespace
+
+void Rows::Add(std::string_view call, std::string_view gridText, std::string_view name, std::string_view band,
+               int line, std::string_view comment, std::string_view otherText)
+{
+    const std::string_view callTrimmed = Trim(call);
+    if (callTrimmed.empty()) {
         result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
         return;
     }
+    const std::string_view gridTrimmed = Trim(gridText);
     if (gridTrimmed.empty()) {
-        result_.skipped.push_back({upperCall, line, "no grid", SkipKind::NoGrid});
+        result_.skipped.push_back({Upper(callTrimmed), line, "no grid", SkipKind::NoGrid});
         return;
     }
+    std::string grid;
     if (!UsableGrid(gridTrimmed, grid)) {
-        result_.skipped.push_back(
-            {upperCall, line, "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator", SkipKind::BadGrid});
+        result_.skipped.push_back({Upper(callTrimmed), line,
+                                   "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator",
+                                   SkipKind::BadGrid});
         return;
     }
     // What reaches the table: single lines of characters the station file holds.
-    bool changed = false;
-    // Letters that came in as Cyrillic come out lower case; calls are upper case.
-    const std::string callText = Upper(StationText(upperCall, line, changed));
-    if (callText.empty()) {  // blanks only
+    bool callChanged = false;
+    if (PlainAscii(callTrimmed)) {
+        key_.assign(callTrimmed);
+        for (char& c : key_)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+    } else {
+        // Letters that came in from other scripts come out lower case; calls are upper case.
+        key_ = Upper(StationText(Upper(callTrimmed), line, callChanged));
+    }
+    if (key_.empty()) {  // blanks only
         result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
         return;
     }
-    bool nameChanged = false;
-    const std::string nameText = StationText(Trim(name), line, nameChanged);
-    changed = changed || nameChanged;
-    const std::string commentText = StationText(Trim(comment), line, changed);
-    const std::string otherWords = StationText(Trim(otherText), line, changed);
-    const std::string key = callText + ' ' + grid;
-    auto [it, added] = index_.emplace(key, result_.rows.size());
+    const std::size_t callLength = key_.size();
+    name = Trim(name);
+    comment = Trim(comment);
+    otherText = Trim(otherText);
+    for (const std::string_view text : {name, comment, otherText})
+        CheckControls(text, line);
+    key_ += ' ';
+    key_ += grid;
+    auto it = index_.find(key_);
+    const bool added = it == index_.end();
     if (added) {
+        it = index_.emplace(key_, result_.rows.size()).first;
         StationRow row;
-        row.grid = grid;
-        row.call = callText;
+        row.grid = std::move(grid);
+        row.call = key_.substr(0, callLength);
         result_.rows.push_back(std::move(row));
     }
     StationRow& row = result_.rows[it->second];
     ++row.contacts;
+    // Only the texts the row keeps are made fit for the station file, and
+    // only their changes are reported.
     bool stored = added;
-    if (row.name.empty() && !nameText.empty()) {
-        row.name = nameText;
+    bool changed = added && callChanged;
+    bool nameChanged = false;
+    std::string nameText;
+    auto keep = [&](std::string& cell, std::string_view text, bool& textChanged) {
+        if (!cell.empty() || text.empty())
+            return;
+        bool replaced = false;
+        std::string fitted = StationText(text, line, replaced);
+        if (fitted.empty())
+            return;
+        cell = std::move(fitted);
         stored = true;
-    }
-    if (row.comment.empty() && !commentText.empty()) {
-        row.comment = commentText;
-        stored = true;
-    }
-    if (row.otherText.empty())
-        row.otherText = otherWords;
+        changed = changed || replaced;
+        textChanged = replaced;
+    };
+    keep(row.name, name, nameChanged);
+    bool unused = false;
+    keep(row.comment, comment, unused);
+    keep(row.otherText, otherText, unused);
     if (changed && stored)
-        result_.skipped.push_back({callText, line,
-                                   nameChanged ? "name \"" + std::string(Trim(name)) + "\" imported as \"" + nameText + "\""
+        result_.skipped.push_back({row.call, line,
+                                   nameChanged ? "name \"" + std::string(name) + "\" imported as \"" + row.name + "\""
                                                : "characters the station file cannot hold replaced",
                                    SkipKind::NameChanged});
     if (band.empty())
@@ -261,23 +336,47 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string nam
             return;
         }
     if (std::find(row.otherBands.begin(), row.otherBands.end(), band) == row.otherBands.end())
-        row.otherBands.push_back(band);
+        row.otherBands.emplace_back(band);
 }
 
 void Rows::SetOwnLocator(std::string_view text)
 {
+    text = Trim(text);
+    // A log names the same locator again and again (ADIF in every record).
+    if (text.empty() || text == lastOwn_)
+        return;
+    lastOwn_.assign(text);
     std::string grid;
-    if (result_.ownLocator.empty() && UsableGrid(Trim(text), grid))
-        result_.ownLocator = grid;
+    if (!UsableGrid(text, grid))
+        return;
+    for (std::string& known : own_) {
+        if (known.compare(0, grid.size(), grid) == 0)
+            return;  // the same, or the square of a grid already met
+        if (grid.compare(0, known.size(), known) == 0) {
+            known = grid;  // a grid in a square already met: the finer of the two
+            return;
+        }
+    }
+    own_.push_back(grid);
 }
 
-std::string BandFromFields(std::string band, std::string_view freq, int line, std::string_view call, Rows& rows)
+LogImport Rows::Take()
 {
-    band = Lower(Trim(band));
+    if (own_.size() == 1)
+        result_.ownLocator = own_.front();
+    else if (own_.size() > 1)
+        result_.sentFrom = own_;
+    return std::move(result_);
+}
+
+std::string BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call, Rows& rows)
+{
+    band = Trim(band);
     if (!band.empty()) {
-        if (!IsAdifBand(band))
-            throw LogError(line, "unknown band \"" + band.substr(0, 12) + "\"");
-        return band;
+        const std::string lower = Lower(band);
+        if (!IsAdifBand(lower))
+            throw LogError(line, "unknown band \"" + lower.substr(0, 12) + "\"");
+        return lower;
     }
     freq = Trim(freq);
     if (freq.empty())
@@ -287,11 +386,11 @@ std::string BandFromFields(std::string band, std::string_view freq, int line, st
     const double mhz = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size())
         throw LogError(line, "bad frequency \"" + text.substr(0, 20) + "\"");
-    band = BandOfMHz(mhz);
-    if (band.empty())
-        rows.Skip(std::string(call), line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band",
+    std::string found = BandOfMHz(mhz);
+    if (found.empty())
+        rows.Skip(call, line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band",
                   SkipKind::NoBand);
-    return band;
+    return found;
 }
 
 }  // namespace detail

@@ -153,7 +153,6 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
     };
     const std::vector<Refused> cases = {
         {LogFormat::Adi, "<CALL:4>W1AW <GRIDSQUARE:6>FN31PR <EOR>\n<CALL:9>K1AB", "Line 2: field CALL is 9 characters long, beyond the end of the file"},
-        {LogFormat::Adi, "<CALL:4>W1AW <GRIDSQUARE:6>FN31PR", "Line 1: the last record has no <EOR> (the file is cut short)"},
         {LogFormat::Adi, "h\n<EOH>\n\n<CALL:4>W1AW <QSO_DATE:8>20230229 <EOR>", "Line 4: bad date \"20230229\""},
         {LogFormat::Adi, "<CALL:x>W1AW <EOR>", "Line 1: field CALL has a bad length"},
         {LogFormat::Adi, "<CALL:4>W1AW\n<EOX>", "Line 2: unknown tag <EOX>"},

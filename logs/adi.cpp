@@ -2,6 +2,7 @@
 // records ended by <EOR>.
 #include "logs/logtext.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace logs {
@@ -20,8 +21,11 @@ bool Is(std::string_view name, std::string_view word)
     if (name.size() != word.size())
         return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
-        const char c = name[i];
-        if (c != word[i] && !(c >= 'a' && c <= 'z' && char(c - 'a' + 'A') == word[i]))
+        // A letter of `word` matches either case of itself: clearing bit 5
+        // turns only 'a'-'z' into 'A'-'Z'; other characters match exactly.
+        const char w = word[i];
+        const char c = w >= 'A' && w <= 'Z' ? char(name[i] & ~0x20) : name[i];
+        if (c != w)
             return false;
     }
     return true;
@@ -29,40 +33,55 @@ bool Is(std::string_view name, std::string_view word)
 
 Tag TagOf(std::string_view name)
 {
+    // By length and first letter, so that one comparison tells the tag.
+    const char first = char(name[0] & ~0x20);
     switch (name.size()) {
     case 3:
-        if (Is(name, "EOR")) return Tag::Eor;
-        if (Is(name, "EOH")) return Tag::Eoh;
+        if (first == 'E' && Is(name, "EOR")) return Tag::Eor;
+        if (first == 'E' && Is(name, "EOH")) return Tag::Eoh;
         break;
     case 4:
-        if (Is(name, "CALL")) return Tag::Call;
-        if (Is(name, "BAND")) return Tag::Band;
-        if (Is(name, "NAME")) return Tag::Name;
-        if (Is(name, "FREQ")) return Tag::Freq;
-        break;
+        switch (first) {
+        case 'C': return Is(name, "CALL") ? Tag::Call : Tag::Other;
+        case 'B': return Is(name, "BAND") ? Tag::Band : Tag::Other;
+        case 'N': return Is(name, "NAME") ? Tag::Name : Tag::Other;
+        case 'F': return Is(name, "FREQ") ? Tag::Freq : Tag::Other;
+        default: return Tag::Other;
+        }
     case 7:
-        if (Is(name, "COMMENT")) return Tag::Comment;
+        if (first == 'C' && Is(name, "COMMENT")) return Tag::Comment;
         break;
     case 8:
-        if (Is(name, "QSO_DATE")) return Tag::Date;
+        if (first == 'Q' && Is(name, "QSO_DATE")) return Tag::Date;
         break;
     case 10:
-        if (Is(name, "GRIDSQUARE")) return Tag::Grid;
+        if (first == 'G' && Is(name, "GRIDSQUARE")) return Tag::Grid;
         break;
     case 13:
-        if (Is(name, "MY_GRIDSQUARE")) return Tag::MyGrid;
+        if (first == 'M' && Is(name, "MY_GRIDSQUARE")) return Tag::MyGrid;
         break;
     case 16:
-        if (Is(name, "APP_BDYUQ_OTHER1")) return Tag::Other1;
+        if (first == 'A' && Is(name, "APP_BDYUQ_OTHER1")) return Tag::Other1;
         break;
     default:
         break;
     }
     // Fields an application keeps for itself, with or without a value.
-    if (name.size() > 4 && Is(name.substr(0, 4), "APP_"))
+    if (first == 'A' && name.size() > 4 && Is(name.substr(0, 4), "APP_"))
         return Tag::App;
     return Tag::Other;
 }
+
+// The characters that end a tag's name.
+struct NameEnds {
+    bool at[256] = {};
+    constexpr NameEnds() : at()
+    {
+        at[int(':')] = true;
+        at[int('>')] = true;
+    }
+};
+constexpr NameEnds kNameEnds;
 
 // The fields of one record as they stand in the file.
 struct Record {
@@ -86,6 +105,7 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
     const std::size_t size = bytes.size();
     std::size_t pos = 0;
     bool seenEor = false;
+    std::string_view lastDate;  // the last date checked
     // A header is all up to <EOH>: text in most files, fields in some (they
     // begin <ADIF_VER:...>); a file starting with a tag may have none.
     const std::string_view start = Trim(bytes.substr(0, 4096));
@@ -97,12 +117,14 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
         const std::size_t open = std::size_t(lt - data);
         // The name, up to ':' (a length follows) or '>'.
         std::size_t i = open + 1;
-        while (i < size && data[i] != ':' && data[i] != '>')
+        while (i < size && !kNameEnds.at[static_cast<unsigned char>(data[i])])
             ++i;
         if (i == size)
             Unclosed(lines.At(open));
         const std::string_view name = Trim(bytes.substr(open + 1, i - open - 1));
-        if (name.empty() || name.find_first_of(" \t\r\n<") != std::string_view::npos) {
+        if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
+                return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<';
+            })) {
             const std::size_t close = bytes.find('>', open);
             if (close == std::string_view::npos)
                 Unclosed(lines.At(open));
@@ -124,8 +146,11 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
                 if (inHeader)
                     throw LogError(line, "<EOR> in the header");
                 const int at = record.any ? record.line : line;
-                if (record.hasDate)
+                // Contacts of one day follow each other: a date is checked once a run.
+                if (record.hasDate && record.date != lastDate) {
                     CheckDate(record.date, "99999999", record.dateLine);
+                    lastDate = record.date;
+                }
                 if (record.hasMyGrid)
                     rows.SetOwnLocator(record.myGrid);
                 const std::string band = BandFromFields(record.band, record.freq, line, record.call, rows);

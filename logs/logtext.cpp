@@ -93,11 +93,23 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
+// Whether the 32 bytes at `at` are all ASCII.
+bool AsciiRun(const char* at)
+{
+    std::uint64_t words[4];
+    std::memcpy(words, at, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) == 0;
+}
+
 bool ValidUtf8(std::string_view text)
 {
     unsigned code = 0;
     for (std::size_t i = 0; i < text.size();) {
-        // Runs of ASCII, the bulk of any log, eight bytes a step.
+        // Runs of ASCII, the bulk of any log, 32 or 8 bytes a step.
+        if (i + 32 <= text.size() && AsciiRun(text.data() + i)) {
+            i += 32;
+            continue;
+        }
         if (i + 8 <= text.size() && AsciiWord(text.data() + i)) {
             i += 8;
             continue;
@@ -155,14 +167,6 @@ std::string Lower(std::string_view text)
     return out;
 }
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool AllDigits(std::string_view text)
 {
@@ -196,16 +200,21 @@ bool ValidDate(int year, int month, int day)
 void CheckDate(std::string_view text, std::string_view shape, int line)
 {
     bool ok = text.size() == shape.size();
-    for (std::size_t i = 0; ok && i < shape.size(); ++i)
-        ok = shape[i] == '9' ? (text[i] >= '0' && text[i] <= '9') : text[i] == shape[i];
+    // The digits as a number as they come: YYYYMMDD or YYMMDD.
+    long digits = 0;
+    int count = 0;
+    for (std::size_t i = 0; ok && i < shape.size(); ++i) {
+        if (shape[i] != '9') {
+            ok = text[i] == shape[i];
+            continue;
+        }
+        ok = text[i] >= '0' && text[i] <= '9';
+        digits = digits * 10 + (text[i] - '0');
+        ++count;
+    }
     if (ok) {
-        std::string digits;
-        for (char c : text)
-            if (c != '-')
-                digits += c;
-        const int year = std::atoi(digits.substr(0, digits.size() - 4).c_str());
-        ok = ValidDate(digits.size() == 6 ? 2000 + year : year, std::atoi(digits.substr(digits.size() - 4, 2).c_str()),
-                       std::atoi(digits.substr(digits.size() - 2).c_str()));
+        const int year = int(digits / 10000);
+        ok = ValidDate(count == 6 ? 2000 + year : year, int(digits / 100 % 100), int(digits % 100));
     }
     if (!ok)
         throw LogError(line, "bad date \"" + std::string(text.substr(0, 20)) + "\"");
@@ -260,21 +269,32 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
         result_.skipped.push_back({Upper(callTrimmed), line, "no grid", SkipKind::NoGrid});
         return;
     }
-    std::string grid;
-    if (!UsableGrid(gridTrimmed, grid)) {
+    // The grid as the row keeps it; checked below unless this call and grid
+    // already make a row (only checked grids do).
+    const std::size_t gridSize = gridTrimmed.size();
+    const bool gridShape = gridSize == 4 || gridSize == 6 || gridSize == 8 || gridSize == 10;
+    const std::string_view grid = gridTrimmed.substr(0, gridSize == 4 ? 4 : 6);
+    // What reaches the table: single lines of characters the station file holds.
+    std::string checkedGrid;
+    bool callChanged = false;
+    bool gridChecked = false;
+    auto badGrid = [&] {
         result_.skipped.push_back({Upper(callTrimmed), line,
                                    "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator",
                                    SkipKind::BadGrid});
-        return;
-    }
-    // What reaches the table: single lines of characters the station file holds.
-    bool callChanged = false;
+    };
     if (PlainAscii(callTrimmed)) {
         key_.assign(callTrimmed);
         for (char& c : key_)
             if (c >= 'a' && c <= 'z')
                 c = char(c - 'a' + 'A');
     } else {
+        // A grid that is no locator skips the contact before its call is read.
+        if (!UsableGrid(gridTrimmed, checkedGrid)) {
+            badGrid();
+            return;
+        }
+        gridChecked = true;
         // Letters that came in from other scripts come out lower case; calls are upper case.
         key_ = Upper(StationText(Upper(callTrimmed), line, callChanged));
     }
@@ -283,23 +303,37 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
         return;
     }
     const std::size_t callLength = key_.size();
+    key_ += ' ';
+    const std::size_t gridAt = key_.size();
+    key_ += grid;
+    for (std::size_t i = gridAt; i < key_.size(); ++i)
+        if (key_[i] >= 'a' && key_[i] <= 'z')
+            key_[i] = char(key_[i] - 'a' + 'A');
+    const std::size_t hash = std::hash<std::string_view>()(key_);
+    std::size_t slot = 0;
+    std::size_t at = gridShape ? Find(callLength, hash, slot) : kNoRow;
+    const bool added = at == kNoRow;
+    if (added && !gridChecked && !UsableGrid(gridTrimmed, checkedGrid)) {
+        badGrid();
+        return;
+    }
     name = Trim(name);
     comment = Trim(comment);
     otherText = Trim(otherText);
     for (const std::string_view text : {name, comment, otherText})
         CheckControls(text, line);
-    key_ += ' ';
-    key_ += grid;
-    auto it = index_.find(key_);
-    const bool added = it == index_.end();
     if (added) {
-        it = index_.emplace(key_, result_.rows.size()).first;
+        at = result_.rows.size();
         StationRow row;
-        row.grid = std::move(grid);
+        row.grid = std::move(checkedGrid);
         row.call = key_.substr(0, callLength);
         result_.rows.push_back(std::move(row));
+        if (gridShape)
+            slots_[slot] = (std::uint64_t(hash) >> 32 << 32) | std::uint64_t(at + 1);
+        if (2 * result_.rows.size() > slots_.size())
+            Grow();
     }
-    StationRow& row = result_.rows[it->second];
+    StationRow& row = result_.rows[at];
     ++row.contacts;
     // Only the texts the row keeps are made fit for the station file, and
     // only their changes are reported.
@@ -330,13 +364,50 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
                                    SkipKind::NameChanged});
     if (band.empty())
         return;
+    static const std::string_view kColumns[kOther] = {kColumnBands[0], kColumnBands[1], kColumnBands[2],
+                                                      kColumnBands[3]};
     for (int b = 0; b < kOther; ++b)
-        if (band == kColumnBands[b]) {
+        if (band == kColumns[b]) {
             row.marks[std::size_t(b)] = true;
             return;
         }
     if (std::find(row.otherBands.begin(), row.otherBands.end(), band) == row.otherBands.end())
         row.otherBands.emplace_back(band);
+}
+
+std::size_t Rows::Find(std::size_t callLength, std::size_t hash, std::size_t& slot) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    const std::string_view key(key_);
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = slots_[slot];
+        if (entry == 0)
+            return kNoRow;
+        if ((entry >> 32) != (std::uint64_t(hash) >> 32))
+            continue;
+        const std::size_t at = std::size_t(entry & 0xFFFFFFFFu) - 1;
+        const StationRow& row = result_.rows[at];
+        if (key.substr(0, callLength) == row.call && key.substr(callLength + 1) == row.grid)
+            return at;
+    }
+}
+
+void Rows::Grow()
+{
+    // Half full at most; every row that was in the index goes in again.
+    std::vector<std::uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t entry : old) {
+        if (entry == 0)
+            continue;
+        const StationRow& row = result_.rows[std::size_t(entry & 0xFFFFFFFFu) - 1];
+        const std::size_t hash = std::hash<std::string_view>()(row.call + ' ' + row.grid);
+        std::size_t slot = hash & mask;
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = entry;
+    }
 }
 
 void Rows::SetOwnLocator(std::string_view text)
@@ -373,10 +444,10 @@ std::string BandFromFields(std::string_view band, std::string_view freq, int lin
 {
     band = Trim(band);
     if (!band.empty()) {
-        const std::string lower = Lower(band);
-        if (!IsAdifBand(lower))
-            throw LogError(line, "unknown band \"" + lower.substr(0, 12) + "\"");
-        return lower;
+        const std::string_view name = AdifBandName(band);
+        if (name.empty())
+            throw LogError(line, "unknown band \"" + Lower(band).substr(0, 12) + "\"");
+        return std::string(name);
     }
     freq = Trim(freq);
     if (freq.empty())

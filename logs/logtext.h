@@ -5,10 +5,12 @@
 #include "logs/logimport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace logs::detail {
 
@@ -69,7 +71,17 @@ std::string StationText(std::string_view utf8, int line, bool& changed);
 
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
-std::string_view Trim(std::string_view text);
+inline std::string_view Trim(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+// The ADIF band name `text` spells in any case ("6M" as "6m"); "" for none.
+std::string_view AdifBandName(std::string_view text);
 bool AllDigits(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsNoCase(std::string_view text, std::string_view start);
@@ -86,6 +98,7 @@ bool UsableGrid(std::string_view text, std::string& grid);
 // file, but every one is checked for control characters.
 class Rows {
 public:
+    Rows() { Grow(); }
     void Add(std::string_view call, std::string_view gridText, std::string_view name, std::string_view band, int line,
              std::string_view comment = {}, std::string_view otherText = {});
     void Skip(std::string_view call, int line, std::string why, SkipKind kind = SkipKind::NotCounted)
@@ -98,8 +111,17 @@ public:
     LogImport Take();
 
 private:
+    // The row of the call and grid in key_ (call the first `callLength`
+    // characters, then a blank, then the grid), or kNoRow.
+    static constexpr std::size_t kNoRow = std::size_t(-1);
+    std::size_t Find(std::size_t callLength, std::size_t hash, std::size_t& slot) const;
+    void Grow();
+
     LogImport result_;
-    std::unordered_map<std::string, std::size_t> index_;
+    // The rows by call and grid: open addressing over a power of two of
+    // slots, each the upper half of a key's hash and its row number + 1 (0
+    // an empty slot); no allocation per row, one cache line per look-up.
+    std::vector<std::uint64_t> slots_;
     std::string key_;              // call and grid of the contact at hand
     std::vector<std::string> own_;  // the operator's locators, first met first
     std::string lastOwn_;           // the text of the last one, as it stood

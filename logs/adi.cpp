@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace logs {
 
 using namespace detail;
@@ -72,6 +76,10 @@ Tag TagOf(std::string_view name)
     return Tag::Other;
 }
 
+// The first ':' or '>' from `at` on, or `size`. Sixteen bytes a step where
+// SSE2 is there: a loop a byte a step mispredicts its end at every tag.
+std::size_t NameEnd(const char* data, std::size_t at, std::size_t size);
+
 // The characters that end a tag's name.
 struct NameEnds {
     bool at[256] = {};
@@ -92,6 +100,23 @@ struct Record {
 
 [[noreturn]] void Unclosed(int line) { throw LogError(line, "a tag without its closing '>'"); }
 
+std::size_t NameEnd(const char* data, std::size_t at, std::size_t size)
+{
+#ifdef __SSE2__
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i gt = _mm_set1_epi8('>');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, colon), _mm_cmpeq_epi8(chunk, gt)));
+        if (hits)
+            return at + std::size_t(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    while (at < size && !kNameEnds.at[static_cast<unsigned char>(data[at])])
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
@@ -111,17 +136,19 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
     const std::string_view start = Trim(bytes.substr(0, 4096));
     bool inHeader = !start.empty() && start[0] != '<';
     while (pos < size) {
-        const char* const lt = static_cast<const char*>(std::memchr(data + pos, '<', size - pos));
-        if (!lt)
-            break;
-        const std::size_t open = std::size_t(lt - data);
+        // The next tag mostly follows the value at once or after one blank.
+        std::size_t open = pos;
+        if (data[open] != '<' && (++open == size || data[open] != '<')) {
+            const char* const lt = static_cast<const char*>(std::memchr(data + open, '<', size - open));
+            if (!lt)
+                break;
+            open = std::size_t(lt - data);
+        }
         // The name, up to ':' (a length follows) or '>'.
-        std::size_t i = open + 1;
-        while (i < size && !kNameEnds.at[static_cast<unsigned char>(data[i])])
-            ++i;
+        const std::size_t i = NameEnd(data, open + 1, size);
         if (i == size)
             Unclosed(lines.At(open));
-        const std::string_view name = Trim(bytes.substr(open + 1, i - open - 1));
+        const std::string_view name = Trim(std::string_view(data + open + 1, i - open - 1));
         if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
                 return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<';
             })) {
@@ -185,7 +212,7 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
         if (length > size - (close + 1))
             throw LogError(lines.At(open), "field " + Upper(name).substr(0, 20) + " is " + std::to_string(length) +
                                                " characters long, beyond the end of the file");
-        const std::string_view value = bytes.substr(close + 1, length);
+        const std::string_view value(data + close + 1, length);
         pos = close + 1 + length;
         if (inHeader)
             continue;

@@ -324,10 +324,10 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
         CheckControls(text, line);
     if (added) {
         at = result_.rows.size();
-        StationRow row;
+        StationRow& row = result_.rows.emplace_back();
         row.grid = std::move(checkedGrid);
-        row.call = key_.substr(0, callLength);
-        result_.rows.push_back(std::move(row));
+        row.call.assign(key_, 0, callLength);
+        hashes_.push_back(hash);
         if (gridShape)
             slots_[slot] = (std::uint64_t(hash) >> 32 << 32) | std::uint64_t(at + 1);
         if (2 * result_.rows.size() > slots_.size())
@@ -401,8 +401,7 @@ void Rows::Grow()
     for (const std::uint64_t entry : old) {
         if (entry == 0)
             continue;
-        const StationRow& row = result_.rows[std::size_t(entry & 0xFFFFFFFFu) - 1];
-        const std::size_t hash = std::hash<std::string_view>()(row.call + ' ' + row.grid);
+        const std::size_t hash = hashes_[std::size_t(entry & 0xFFFFFFFFu) - 1];
         std::size_t slot = hash & mask;
         while (slots_[slot] != 0)
             slot = (slot + 1) & mask;

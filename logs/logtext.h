@@ -122,6 +122,7 @@ private:
     // slots, each the upper half of a key's hash and its row number + 1 (0
     // an empty slot); no allocation per row, one cache line per look-up.
     std::vector<std::uint64_t> slots_;
+    std::vector<std::size_t> hashes_;  // of each row's call and grid, for Grow()
     std::string key_;              // call and grid of the contact at hand
     std::vector<std::string> own_;  // the operator's locators, first met first
     std::string lastOwn_;           // the text of the last one, as it stood

@@ -76,9 +76,11 @@ Tag TagOf(std::string_view name)
     return Tag::Other;
 }
 
-// The first ':' or '>' from `at` on, or `size`. Sixteen bytes a step where
-// SSE2 is there: a loop a byte a step mispredicts its end at every tag.
-std::size_t NameEnd(const char* data, std::size_t at, std::size_t size);
+// The first ':' or '>' from `at` on, or `size`; `plain` tells that no byte
+// before it is a blank, a control character, '<' or beyond ASCII, so that
+// the name needs neither trimming nor a closer look. Sixteen bytes a step
+// where SSE2 is there: a loop a byte a step mispredicts its end at every tag.
+std::size_t NameEnd(const char* data, std::size_t at, std::size_t size, bool& plain);
 
 // The characters that end a tag's name.
 struct NameEnds {
@@ -100,18 +102,30 @@ struct Record {
 
 [[noreturn]] void Unclosed(int line) { throw LogError(line, "a tag without its closing '>'"); }
 
-std::size_t NameEnd(const char* data, std::size_t at, std::size_t size)
+std::size_t NameEnd(const char* data, std::size_t at, std::size_t size, bool& plain)
 {
 #ifdef __SSE2__
     const __m128i colon = _mm_set1_epi8(':');
     const __m128i gt = _mm_set1_epi8('>');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i blank = _mm_set1_epi8(0x21);
+    unsigned odd = 0;  // bytes met so far that make the name no plain one
     for (; at + 16 <= size; at += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, colon), _mm_cmpeq_epi8(chunk, gt)));
-        if (hits)
-            return at + std::size_t(__builtin_ctz(unsigned(hits)));
+        const unsigned ends =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, colon), _mm_cmpeq_epi8(chunk, gt))));
+        // Signed: bytes beyond ASCII count as below the blank.
+        const unsigned bad =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(chunk, blank), _mm_cmpeq_epi8(chunk, lt))));
+        if (ends) {
+            const unsigned first = unsigned(__builtin_ctz(ends));
+            plain = odd == 0 && (bad & ((1u << first) - 1)) == 0;
+            return at + first;
+        }
+        odd |= bad;
     }
 #endif
+    plain = false;
     while (at < size && !kNameEnds.at[static_cast<unsigned char>(data[at])])
         ++at;
     return at;
@@ -145,13 +159,16 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
             open = std::size_t(lt - data);
         }
         // The name, up to ':' (a length follows) or '>'.
-        const std::size_t i = NameEnd(data, open + 1, size);
+        bool plain = false;
+        const std::size_t i = NameEnd(data, open + 1, size, plain);
         if (i == size)
             Unclosed(lines.At(open));
-        const std::string_view name = Trim(std::string_view(data + open + 1, i - open - 1));
-        if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
-                return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<';
-            })) {
+        std::string_view name(data + open + 1, i - open - 1);
+        if (!plain)
+            name = Trim(name);
+        if (name.empty() || (!plain && std::any_of(name.begin(), name.end(), [](char c) {
+                                 return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<';
+                             }))) {
             const std::size_t close = bytes.find('>', open);
             if (close == std::string_view::npos)
                 Unclosed(lines.At(open));
@@ -180,7 +197,7 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
                 }
                 if (record.hasMyGrid)
                     rows.SetOwnLocator(record.myGrid);
-                const std::string band = BandFromFields(record.band, record.freq, line, record.call, rows);
+                const std::string_view band = BandFromFields(record.band, record.freq, line, record.call, rows);
                 rows.Add(decode.View(record.call, at, callText), record.grid, decode.View(record.name, at, nameText), band,
                          at, decode.View(record.comment, at, commentText), decode.View(record.otherText, at, otherText));
                 record = Record{};

@@ -283,11 +283,11 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
                                    "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator",
                                    SkipKind::BadGrid});
     };
+    // Upper case without a branch a character.
+    auto upper = [](char c) { return char(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0)); };
     if (PlainAscii(callTrimmed)) {
-        key_.assign(callTrimmed);
-        for (char& c : key_)
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
+        key_.resize(callTrimmed.size());
+        std::transform(callTrimmed.begin(), callTrimmed.end(), key_.begin(), upper);
     } else {
         // A grid that is no locator skips the contact before its call is read.
         if (!UsableGrid(gridTrimmed, checkedGrid)) {
@@ -303,12 +303,9 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
         return;
     }
     const std::size_t callLength = key_.size();
-    key_ += ' ';
-    const std::size_t gridAt = key_.size();
-    key_ += grid;
-    for (std::size_t i = gridAt; i < key_.size(); ++i)
-        if (key_[i] >= 'a' && key_[i] <= 'z')
-            key_[i] = char(key_[i] - 'a' + 'A');
+    key_.resize(callLength + 1 + grid.size());
+    key_[callLength] = ' ';
+    std::transform(grid.begin(), grid.end(), key_.begin() + std::ptrdiff_t(callLength + 1), upper);
     const std::size_t hash = std::hash<std::string_view>()(key_);
     std::size_t slot = 0;
     std::size_t at = gridShape ? Find(callLength, hash, slot) : kNoRow;
@@ -439,14 +436,15 @@ LogImport Rows::Take()
     return std::move(result_);
 }
 
-std::string BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call, Rows& rows)
+std::string_view BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call,
+                                Rows& rows)
 {
     band = Trim(band);
     if (!band.empty()) {
         const std::string_view name = AdifBandName(band);
         if (name.empty())
             throw LogError(line, "unknown band \"" + Lower(band).substr(0, 12) + "\"");
-        return std::string(name);
+        return name;
     }
     freq = Trim(freq);
     if (freq.empty())
@@ -456,7 +454,7 @@ std::string BandFromFields(std::string_view band, std::string_view freq, int lin
     const double mhz = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size())
         throw LogError(line, "bad frequency \"" + text.substr(0, 20) + "\"");
-    std::string found = BandOfMHz(mhz);
+    const std::string_view found = AdifBandName(BandOfMHz(mhz));
     if (found.empty())
         rows.Skip(call, line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band",
                   SkipKind::NoBand);

@@ -73,6 +73,9 @@ std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
 inline std::string_view Trim(std::string_view text)
 {
+    // Nearly every text has none: both ends above the blank.
+    if (!text.empty() && static_cast<unsigned char>(text.front()) > ' ' && static_cast<unsigned char>(text.back()) > ' ')
+        return text;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
@@ -130,7 +133,8 @@ private:
 
 // The band a contact names: its ADIF band, or the band of its frequency.
 // Records a row-without-band note when a frequency lies outside every band.
-std::string BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call, Rows& rows);
+std::string_view BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call,
+                                Rows& rows);
 
 // Tells a ParseStep how far the read has come, every few KiB (often enough
 // for a progress bar that looks at every 32nd step, cheap beside the parse).

@@ -760,8 +760,25 @@ void Tgridspreadsheet::Button9Click()
 
 void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text)
 {
-    label->setText(text);
-    label->adjustSize();  // the label grows with its text
+    // A label grows with its text up to the next label of the line that
+    // shows one; a longer text is elided, the whole of it in the tooltip.
+    label->setProperty("statusText", text);
+    QList<QLabel*> line;
+    for (QLabel* other : label->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other->property("statusText").isValid() && other->y() == label->y())
+            line << other;
+    std::sort(line.begin(), line.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    for (int i = 0; i < line.size(); ++i) {
+        const QString whole = line[i]->property("statusText").toString();
+        int room = QWIDGETSIZE_MAX;
+        for (int j = i + 1; j < line.size() && room == QWIDGETSIZE_MAX; ++j)
+            if (!line[j]->property("statusText").toString().isEmpty())
+                room = line[j]->x() - line[i]->x() - 6;
+        const QString shown = line[i]->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+        line[i]->setText(shown);
+        line[i]->setToolTip(shown == whole ? QString() : whole);
+        line[i]->adjustSize();
+    }
 }
 
 void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -36,15 +38,35 @@ void Counters(benchmark::State& state, const std::string& text)
                                                              benchmark::Counter::kInvert);
 }
 
+// The fastest of a few plain passes, in seconds.
+double PlainPassSeconds(const std::string& text)
+{
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(CountTagStarts(text));
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// The reader, and beside it "x_plain": its fastest read over the fastest
+// plain pass over the same bytes, measured in the same run.
 void ParseBench(benchmark::State& state, const std::string& text)
 {
     std::size_t rows = 0;
+    double best = 1e9;
     for (auto _ : state) {
-        const logs::LogImport log = logs::ParseAdi(text);
-        rows = log.rows.size();
-        benchmark::DoNotOptimize(rows);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const logs::LogImport log = logs::ParseAdi(text);  // its rows freed in the time, as the benchmark's
+            rows = log.rows.size();
+            benchmark::DoNotOptimize(rows);
+        }
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["rows"] = double(rows);
+    state.counters["x_plain"] = best / PlainPassSeconds(text);
     Counters(state, text);
 }
 

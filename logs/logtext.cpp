@@ -227,10 +227,11 @@ bool UsableGrid(std::string_view text, std::string& grid)
     if (text.size() != 4 && text.size() != 6 && text.size() != 8 && text.size() != 10)
         return false;
     const std::size_t keep = text.size() == 4 ? 4 : 6;
-    const geo::CheckedGrid checked = geo::CheckGrid(text.substr(0, keep));
+    geo::CheckedGrid checked = geo::CheckGrid(text.substr(0, keep));
     if (checked.invalid)
         return false;
-    grid = checked.locator.substr(0, keep);
+    checked.locator.resize(keep);
+    grid = std::move(checked.locator);
     return true;
 }
 
@@ -341,6 +342,11 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
     auto keep = [&](std::string& cell, std::string_view text, bool& textChanged) {
         if (!cell.empty() || text.empty())
             return;
+        if (PlainAscii(text)) {  // trimmed already, nothing to replace
+            cell.assign(text);
+            stored = true;
+            return;
+        }
         bool replaced = false;
         std::string fitted = StationText(text, line, replaced);
         if (fitted.empty())

@@ -758,11 +758,14 @@ void Tgridspreadsheet::Button9Click()
     }
 }
 
-void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text)
+void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text, bool elide)
 {
-    // A label grows with its text up to the next label of the line that
-    // shows one; a longer text is elided, the whole of it in the tooltip.
+    // A label grows with its text; a station's call or name only up to the
+    // next label of the line that shows a text, a longer one elided, the
+    // whole of it in the tooltip.
     label->setProperty("statusText", text);
+    if (elide)
+        label->setProperty("statusElide", true);
     QList<QLabel*> line;
     for (QLabel* other : label->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         if (other->property("statusText").isValid() && other->y() == label->y())
@@ -771,7 +774,7 @@ void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text)
     for (int i = 0; i < line.size(); ++i) {
         const QString whole = line[i]->property("statusText").toString();
         int room = QWIDGETSIZE_MAX;
-        for (int j = i + 1; j < line.size() && room == QWIDGETSIZE_MAX; ++j)
+        for (int j = i + 1; j < line.size() && room == QWIDGETSIZE_MAX && line[i]->property("statusElide").toBool(); ++j)
             if (!line[j]->property("statusText").toString().isEmpty())
                 room = line[j]->x() - line[i]->x() - 6;
         const QString shown = line[i]->fontMetrics().elidedText(whole, Qt::ElideRight, room);
@@ -785,8 +788,8 @@ void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)
 {
     const StringGrid& table = *StringGrid1;
     SetStatus(Label2, table.Cells(0, row));
-    SetStatus(Label3, table.Cells(1, row));
-    SetStatus(Label4, table.Cells(2, row));
+    SetStatus(Label3, table.Cells(1, row), true);
+    SetStatus(Label4, table.Cells(2, row), true);
     const QString& distance = table.Cells(3, row);
     SetStatus(Label5, zeroAsNotDeterminable && distance == QLatin1String("0") ? QStringLiteral("Not determinable")
                                                                                 : distance);

@@ -21,6 +21,7 @@ RUN_PACKAGES += libgps-dev               # build and run: position from gpsd (li
 RUN_PACKAGES += libxlsxwriter-dev        # build and run: spreadsheet export (libxlsxwriter)
 RUN_PACKAGES += libnetcdf-dev            # build and run: map data (GSHHG, DCW) read with netCDF
 RUN_PACKAGES += libnova-dev              # build and run: sun and moon positions (libnova: VSOP87, ELP-2000/82)
+RUN_PACKAGES += libicu-dev               # build and run: names of other scripts transliterated (ICU)
 RUN_PACKAGES += gmt-gshhg-low gmt-dcw    # run: coastlines and borders for the map
 RUN_PACKAGES += qt6-speech-dev qt6-declarative-dev  # build and run: crossings spoken (Qt TextToSpeech; its CMake files need QmlIntegration)
 RUN_PACKAGES += qt6-speech-flite-plugin  # run: a speech engine for Qt TextToSpeech

@@ -116,7 +116,7 @@ LogImport ParseAdx(std::string_view bytes, const ParseStep& step)
                 else if (name == "MY_GRIDSQUARE") rows.SetOwnLocator(text);
                 else if (name == "QSO_DATE") CheckDate(text, "99999999", tagLine);
             } else if (open.size() == 3 && name == "RECORD") {
-                const std::string band = BandFromFields(fields.band, fields.freq, fields.line, fields.call, rows);
+                const std::string_view band = BandFromFields(fields.band, fields.freq, fields.line, fields.call, rows);
                 rows.Add(fields.call, fields.grid, fields.name, band, fields.line, fields.comment);
             }
             open.pop_back();

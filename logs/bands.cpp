@@ -2,6 +2,8 @@
 #include "logs/logtext.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstdlib>
 
 namespace logs {
@@ -9,7 +11,7 @@ namespace logs {
 namespace {
 
 struct Band {
-    const char* name;
+    std::string_view name;
     double low, high;  // MHz
 };
 const Band kBands[] = {
@@ -26,16 +28,42 @@ const Band kBands[] = {
 
 }  // namespace
 
+std::string_view detail::AdifBandName(std::string_view text)
+{
+    // The bands by the length of their names, tried in the table's order.
+    static const auto kBySize = [] {
+        std::array<std::vector<std::string_view>, 8> bySize;
+        for (const Band& b : kBands)
+            bySize[std::min<std::size_t>(b.name.size(), 7)].push_back(b.name);
+        return bySize;
+    }();
+    if (text.empty() || text.size() > 6)
+        return {};
+    for (const std::string_view name : kBySize[text.size()]) {
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
+            if (c != name[i])
+                break;
+        }
+        if (i == text.size())
+            return name;
+    }
+    return {};
+}
+
 bool IsAdifBand(std::string_view name)
 {
-    return std::any_of(std::begin(kBands), std::end(kBands), [&](const Band& b) { return name == b.name; });
+    return !name.empty() && std::any_of(std::begin(kBands), std::end(kBands), [&](const Band& b) {
+        return name.size() == b.name.size() && name[0] == b.name[0] && name == b.name;
+    });
 }
 
 std::string BandOfMHz(double mhz)
 {
     for (const Band& b : kBands)
         if (mhz >= b.low && mhz <= b.high)
-            return b.name;
+            return std::string(b.name);
     return {};
 }
 std::string BandOfHeader(std::string_view header)

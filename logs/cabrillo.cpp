@@ -129,6 +129,9 @@ LogImport ParseCabrillo(std::string_view bytes, const ParseStep& step)
             if (UsableGrid(parts[5], unused)) {
                 theirs = 6;
                 rest = parts.size() - 4;
+                // The grid sent: a rover's changes from line to line.
+                if (tag == "QSO")
+                    rows.SetOwnLocator(parts[5]);
             }
             const std::string call(parts[theirs]);
             if (tag == "X-QSO") {

@@ -12,30 +12,15 @@ using namespace detail;
 
 namespace {
 
-// The ADIF band of an EDI PBand such as "144 MHz" or "1,3 GHz".
+// The ADIF band of an EDI PBand as writers spell it: "144 MHz", "1,3 GHz",
+// "23 cm", "2m", or a bare number of MHz ("144").
 std::string EdiBand(std::string_view value, int line)
 {
-    std::string text = Upper(Trim(value));
-    std::replace(text.begin(), text.end(), ',', '.');
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    const std::string unit(Trim(std::string_view(end)));
-    double mhz = -1;
-    if (end != text.c_str() && unit == "MHZ")
-        mhz = number;
-    else if (end != text.c_str() && unit == "GHZ")
-        mhz = number * 1000.0;
-    std::string band = mhz > 0 ? BandOfMHz(mhz) : std::string();
-    if (band.empty() && mhz > 0) {
-        // 1.2, 2.3, 3.4, 5.7 GHz and the like name the band below their round figure.
-        static const std::pair<double, const char*> kRounded[] = {{1200, "23cm"}, {2400, "13cm"}, {5700, "6cm"},
-                                                                   {76000, "4mm"}, {122000, "2.5mm"}};
-        for (const auto& [at, name] : kRounded)
-            if (mhz == at)
-                band = name;
-    }
+    const std::string_view text = Trim(value);
+    const bool bare = !text.empty() && text.find_first_not_of("0123456789.,") == std::string_view::npos;
+    const std::string band = BandOfHeader(bare ? std::string(text) + " MHz" : std::string(text));
     if (band.empty())
-        throw LogError(line, "unknown band \"" + std::string(Trim(value).substr(0, 20)) + "\"");
+        throw LogError(line, "unknown band \"" + std::string(text.substr(0, 20)) + "\"");
     return band;
 }
 

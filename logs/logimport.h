@@ -36,9 +36,10 @@ struct StationRow {
     }
 };
 
-// What became of a contact that gave no row (the first four), a row without
+// What became of a contact that gave no row (the first five), a row without
 // its band, or a row whose texts the station file could not hold as they stood.
-enum class SkipKind { NoCall, NoGrid, BadGrid, NotCounted, NoBand, NameChanged };
+// Unfinished: ADIF fields with a call after the last <EOR>, no contact.
+enum class SkipKind { NoCall, NoGrid, BadGrid, NotCounted, Unfinished, NoBand, NameChanged };
 
 // A contact that gave no row, or a row without its band, or changed texts.
 struct Skipped {
@@ -52,7 +53,13 @@ struct Skipped {
 struct LogImport {
     std::vector<StationRow> rows;
     std::vector<Skipped> skipped;
-    std::string ownLocator;  // the operator's own locator when the file names one (upper case)
+    // The operator's own locator when the file names one, or names several
+    // that agree (a 4-character square and a 6-character grid in it as the
+    // 6-character grid); upper case.
+    std::string ownLocator;
+    // The locators a log was sent from when they were more than one (a rover
+    // log), in the order first met; ownLocator is then empty.
+    std::vector<std::string> sentFrom;
 };
 
 class LogError : public std::runtime_error {

@@ -3,7 +3,9 @@
 #include "geo/locator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace logs {
 
@@ -67,11 +69,51 @@ bool NextCodePoint(std::string_view text, std::size_t& i, unsigned& code)
     return true;
 }
 
+namespace {
+
+// Whether the 8 bytes at `at` are all ASCII.
+bool AsciiWord(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+        if (!AsciiWord(text.data() + i))
+            return false;
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether the 32 bytes at `at` are all ASCII.
+bool AsciiRun(const char* at)
+{
+    std::uint64_t words[4];
+    std::memcpy(words, at, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) == 0;
+}
+
 bool ValidUtf8(std::string_view text)
 {
     unsigned code = 0;
     for (std::size_t i = 0; i < text.size();) {
-        // Runs of ASCII, the bulk of any log, at a byte a step.
+        // Runs of ASCII, the bulk of any log, 32 or 8 bytes a step.
+        if (i + 32 <= text.size() && AsciiRun(text.data() + i)) {
+            i += 32;
+            continue;
+        }
+        if (i + 8 <= text.size() && AsciiWord(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
@@ -125,14 +167,6 @@ std::string Lower(std::string_view text)
     return out;
 }
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool AllDigits(std::string_view text)
 {
@@ -166,16 +200,21 @@ bool ValidDate(int year, int month, int day)
 void CheckDate(std::string_view text, std::string_view shape, int line)
 {
     bool ok = text.size() == shape.size();
-    for (std::size_t i = 0; ok && i < shape.size(); ++i)
-        ok = shape[i] == '9' ? (text[i] >= '0' && text[i] <= '9') : text[i] == shape[i];
+    // The digits as a number as they come: YYYYMMDD or YYMMDD.
+    long digits = 0;
+    int count = 0;
+    for (std::size_t i = 0; ok && i < shape.size(); ++i) {
+        if (shape[i] != '9') {
+            ok = text[i] == shape[i];
+            continue;
+        }
+        ok = text[i] >= '0' && text[i] <= '9';
+        digits = digits * 10 + (text[i] - '0');
+        ++count;
+    }
     if (ok) {
-        std::string digits;
-        for (char c : text)
-            if (c != '-')
-                digits += c;
-        const int year = std::atoi(digits.substr(0, digits.size() - 4).c_str());
-        ok = ValidDate(digits.size() == 6 ? 2000 + year : year, std::atoi(digits.substr(digits.size() - 4, 2).c_str()),
-                       std::atoi(digits.substr(digits.size() - 2).c_str()));
+        const int year = int(digits / 10000);
+        ok = ValidDate(count == 6 ? 2000 + year : year, int(digits / 100 % 100), int(digits % 100));
     }
     if (!ok)
         throw LogError(line, "bad date \"" + std::string(text.substr(0, 20)) + "\"");
@@ -188,96 +227,230 @@ bool UsableGrid(std::string_view text, std::string& grid)
     if (text.size() != 4 && text.size() != 6 && text.size() != 8 && text.size() != 10)
         return false;
     const std::size_t keep = text.size() == 4 ? 4 : 6;
-    const geo::CheckedGrid checked = geo::CheckGrid(text.substr(0, keep));
+    geo::CheckedGrid checked = geo::CheckGrid(text.substr(0, keep));
     if (checked.invalid)
         return false;
-    grid = checked.locator.substr(0, keep);
+    checked.locator.resize(keep);
+    grid = std::move(checked.locator);
     return true;
 }
 
-void Rows::Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line,
-               std::string comment, std::string otherText)
+namespace {
+
+// Refuses a control character other than tab, as StationText does, for a
+// text the row does not keep.
+void CheckControls(std::string_view text, int line)
 {
-    const std::string upperCall = Upper(Trim(call));
-    std::string grid;
+    for (const char ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t')
+            throw LogError(line, "a control character inside a call sign, name or comment");
+}
+
+// Printable ASCII only: a text the station file holds as it stands.
+bool PlainAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x80;
+    });
+}
+
+}  // namespace
+
+void Rows::Add(std::string_view call, std::string_view gridText, std::string_view name, std::string_view band,
+               int line, std::string_view comment, std::string_view otherText)
+{
+    const std::string_view callTrimmed = Trim(call);
+    if (callTrimmed.empty()) {
+        result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
+        return;
+    }
     const std::string_view gridTrimmed = Trim(gridText);
-    if (upperCall.empty()) {
-        result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
-        return;
-    }
     if (gridTrimmed.empty()) {
-        result_.skipped.push_back({upperCall, line, "no grid", SkipKind::NoGrid});
+        result_.skipped.push_back({Upper(callTrimmed), line, "no grid", SkipKind::NoGrid});
         return;
     }
-    if (!UsableGrid(gridTrimmed, grid)) {
-        result_.skipped.push_back(
-            {upperCall, line, "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator", SkipKind::BadGrid});
-        return;
-    }
+    // The grid as the row keeps it; checked below unless this call and grid
+    // already make a row (only checked grids do).
+    const std::size_t gridSize = gridTrimmed.size();
+    const bool gridShape = gridSize == 4 || gridSize == 6 || gridSize == 8 || gridSize == 10;
+    const std::string_view grid = gridTrimmed.substr(0, gridSize == 4 ? 4 : 6);
     // What reaches the table: single lines of characters the station file holds.
-    bool changed = false;
-    // Letters that came in as Cyrillic come out lower case; calls are upper case.
-    const std::string callText = Upper(StationText(upperCall, line, changed));
-    if (callText.empty()) {  // blanks only
+    std::string checkedGrid;
+    bool callChanged = false;
+    bool gridChecked = false;
+    auto badGrid = [&] {
+        result_.skipped.push_back({Upper(callTrimmed), line,
+                                   "grid \"" + std::string(gridTrimmed.substr(0, 12)) + "\" is no locator",
+                                   SkipKind::BadGrid});
+    };
+    // Upper case without a branch a character.
+    auto upper = [](char c) { return char(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0)); };
+    if (PlainAscii(callTrimmed)) {
+        key_.resize(callTrimmed.size());
+        std::transform(callTrimmed.begin(), callTrimmed.end(), key_.begin(), upper);
+    } else {
+        // A grid that is no locator skips the contact before its call is read.
+        if (!UsableGrid(gridTrimmed, checkedGrid)) {
+            badGrid();
+            return;
+        }
+        gridChecked = true;
+        // Letters that came in from other scripts come out lower case; calls are upper case.
+        key_ = Upper(StationText(Upper(callTrimmed), line, callChanged));
+    }
+    if (key_.empty()) {  // blanks only
         result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});
         return;
     }
-    bool nameChanged = false;
-    const std::string nameText = StationText(Trim(name), line, nameChanged);
-    changed = changed || nameChanged;
-    const std::string commentText = StationText(Trim(comment), line, changed);
-    const std::string otherWords = StationText(Trim(otherText), line, changed);
-    const std::string key = callText + ' ' + grid;
-    auto [it, added] = index_.emplace(key, result_.rows.size());
+    const std::size_t callLength = key_.size();
+    key_.resize(callLength + 1 + grid.size());
+    key_[callLength] = ' ';
+    std::transform(grid.begin(), grid.end(), key_.begin() + std::ptrdiff_t(callLength + 1), upper);
+    const std::size_t hash = std::hash<std::string_view>()(key_);
+    std::size_t slot = 0;
+    std::size_t at = gridShape ? Find(callLength, hash, slot) : kNoRow;
+    const bool added = at == kNoRow;
+    if (added && !gridChecked && !UsableGrid(gridTrimmed, checkedGrid)) {
+        badGrid();
+        return;
+    }
+    name = Trim(name);
+    comment = Trim(comment);
+    otherText = Trim(otherText);
+    for (const std::string_view text : {name, comment, otherText})
+        CheckControls(text, line);
     if (added) {
-        StationRow row;
-        row.grid = grid;
-        row.call = callText;
-        result_.rows.push_back(std::move(row));
+        at = result_.rows.size();
+        StationRow& row = result_.rows.emplace_back();
+        row.grid = std::move(checkedGrid);
+        row.call.assign(key_, 0, callLength);
+        hashes_.push_back(hash);
+        if (gridShape)
+            slots_[slot] = (std::uint64_t(hash) >> 32 << 32) | std::uint64_t(at + 1);
+        if (2 * result_.rows.size() > slots_.size())
+            Grow();
     }
-    StationRow& row = result_.rows[it->second];
+    StationRow& row = result_.rows[at];
     ++row.contacts;
+    // Only the texts the row keeps are made fit for the station file, and
+    // only their changes are reported.
     bool stored = added;
-    if (row.name.empty() && !nameText.empty()) {
-        row.name = nameText;
+    bool changed = added && callChanged;
+    bool nameChanged = false;
+    std::string nameText;
+    auto keep = [&](std::string& cell, std::string_view text, bool& textChanged) {
+        if (!cell.empty() || text.empty())
+            return;
+        if (PlainAscii(text)) {  // trimmed already, nothing to replace
+            cell.assign(text);
+            stored = true;
+            return;
+        }
+        bool replaced = false;
+        std::string fitted = StationText(text, line, replaced);
+        if (fitted.empty())
+            return;
+        cell = std::move(fitted);
         stored = true;
-    }
-    if (row.comment.empty() && !commentText.empty()) {
-        row.comment = commentText;
-        stored = true;
-    }
-    if (row.otherText.empty())
-        row.otherText = otherWords;
+        changed = changed || replaced;
+        textChanged = replaced;
+    };
+    keep(row.name, name, nameChanged);
+    bool unused = false;
+    keep(row.comment, comment, unused);
+    keep(row.otherText, otherText, unused);
     if (changed && stored)
-        result_.skipped.push_back({callText, line,
-                                   nameChanged ? "name \"" + std::string(Trim(name)) + "\" imported as \"" + nameText + "\""
+        result_.skipped.push_back({row.call, line,
+                                   nameChanged ? "name \"" + std::string(name) + "\" imported as \"" + row.name + "\""
                                                : "characters the station file cannot hold replaced",
                                    SkipKind::NameChanged});
     if (band.empty())
         return;
+    static const std::string_view kColumns[kOther] = {kColumnBands[0], kColumnBands[1], kColumnBands[2],
+                                                      kColumnBands[3]};
     for (int b = 0; b < kOther; ++b)
-        if (band == kColumnBands[b]) {
+        if (band == kColumns[b]) {
             row.marks[std::size_t(b)] = true;
             return;
         }
     if (std::find(row.otherBands.begin(), row.otherBands.end(), band) == row.otherBands.end())
-        row.otherBands.push_back(band);
+        row.otherBands.emplace_back(band);
+}
+
+std::size_t Rows::Find(std::size_t callLength, std::size_t hash, std::size_t& slot) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    const std::string_view key(key_);
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = slots_[slot];
+        if (entry == 0)
+            return kNoRow;
+        if ((entry >> 32) != (std::uint64_t(hash) >> 32))
+            continue;
+        const std::size_t at = std::size_t(entry & 0xFFFFFFFFu) - 1;
+        const StationRow& row = result_.rows[at];
+        if (key.substr(0, callLength) == row.call && key.substr(callLength + 1) == row.grid)
+            return at;
+    }
+}
+
+void Rows::Grow()
+{
+    // Half full at most; every row that was in the index goes in again.
+    std::vector<std::uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t entry : old) {
+        if (entry == 0)
+            continue;
+        const std::size_t hash = hashes_[std::size_t(entry & 0xFFFFFFFFu) - 1];
+        std::size_t slot = hash & mask;
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = entry;
+    }
 }
 
 void Rows::SetOwnLocator(std::string_view text)
 {
+    text = Trim(text);
+    // A log names the same locator again and again (ADIF in every record).
+    if (text.empty() || text == lastOwn_)
+        return;
+    lastOwn_.assign(text);
     std::string grid;
-    if (result_.ownLocator.empty() && UsableGrid(Trim(text), grid))
-        result_.ownLocator = grid;
+    if (!UsableGrid(text, grid))
+        return;
+    for (std::string& known : own_) {
+        if (known.compare(0, grid.size(), grid) == 0)
+            return;  // the same, or the square of a grid already met
+        if (grid.compare(0, known.size(), known) == 0) {
+            known = grid;  // a grid in a square already met: the finer of the two
+            return;
+        }
+    }
+    own_.push_back(grid);
 }
 
-std::string BandFromFields(std::string band, std::string_view freq, int line, std::string_view call, Rows& rows)
+LogImport Rows::Take()
 {
-    band = Lower(Trim(band));
+    if (own_.size() == 1)
+        result_.ownLocator = own_.front();
+    else if (own_.size() > 1)
+        result_.sentFrom = own_;
+    return std::move(result_);
+}
+
+std::string_view BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call,
+                                Rows& rows)
+{
+    band = Trim(band);
     if (!band.empty()) {
-        if (!IsAdifBand(band))
-            throw LogError(line, "unknown band \"" + band.substr(0, 12) + "\"");
-        return band;
+        const std::string_view name = AdifBandName(band);
+        if (name.empty())
+            throw LogError(line, "unknown band \"" + Lower(band).substr(0, 12) + "\"");
+        return name;
     }
     freq = Trim(freq);
     if (freq.empty())
@@ -287,11 +460,11 @@ std::string BandFromFields(std::string band, std::string_view freq, int line, st
     const double mhz = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size())
         throw LogError(line, "bad frequency \"" + text.substr(0, 20) + "\"");
-    band = BandOfMHz(mhz);
-    if (band.empty())
-        rows.Skip(std::string(call), line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band",
+    const std::string_view found = AdifBandName(BandOfMHz(mhz));
+    if (found.empty())
+        rows.Skip(call, line, "frequency " + text.substr(0, 20) + " MHz is in no band; added without a band",
                   SkipKind::NoBand);
-    return band;
+    return found;
 }
 
 }  // namespace detail

@@ -5,9 +5,12 @@
 #include "logs/logimport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace logs::detail {
 
@@ -19,6 +22,7 @@ void AppendUtf8(std::string& out, unsigned code);
 // UTF-8 (overlong forms and surrogates included).
 bool NextCodePoint(std::string_view text, std::size_t& i, unsigned& code);
 bool ValidUtf8(std::string_view text);
+bool IsAscii(std::string_view text);
 // Throws LogError(line, "text that is not UTF-8") unless the text is UTF-8.
 void CheckUtf8(std::string_view text, int line);
 std::string Cp1252ToUtf8(std::string_view text, int line);
@@ -44,6 +48,15 @@ public:
         CheckUtf8(text, line);
         return std::string(text);
     }
+    // The text as UTF-8: itself when it needs no decoding (ASCII, or a UTF-8
+    // file, checked once for the whole file), else decoded into `buffer`.
+    std::string_view View(std::string_view text, int line, std::string& buffer) const
+    {
+        if (utf8_ || IsAscii(text))
+            return text;
+        buffer = Cp1252ToUtf8(text, line);
+        return buffer;
+    }
 
 private:
     bool utf8_ = false;
@@ -58,7 +71,20 @@ std::string StationText(std::string_view utf8, int line, bool& changed);
 
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
-std::string_view Trim(std::string_view text);
+inline std::string_view Trim(std::string_view text)
+{
+    // Nearly every text has none: both ends above the blank.
+    if (!text.empty() && static_cast<unsigned char>(text.front()) > ' ' && static_cast<unsigned char>(text.back()) > ' ')
+        return text;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+// The ADIF band name `text` spells in any case ("6M" as "6m"); "" for none.
+std::string_view AdifBandName(std::string_view text);
 bool AllDigits(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsNoCase(std::string_view text, std::string_view start);
@@ -71,25 +97,44 @@ void CheckDate(std::string_view text, std::string_view shape, int line);
 bool UsableGrid(std::string_view text, std::string& grid);
 
 // Contacts gathered into rows: one row per call and grid, the bands marked.
+// The texts are UTF-8; only those a row keeps are made fit for the station
+// file, but every one is checked for control characters.
 class Rows {
 public:
-    void Add(std::string_view call, std::string_view gridText, std::string name, const std::string& band, int line,
-             std::string comment = {}, std::string otherText = {});
-    void Skip(std::string call, int line, std::string why, SkipKind kind = SkipKind::NotCounted)
+    Rows() { Grow(); }
+    void Add(std::string_view call, std::string_view gridText, std::string_view name, std::string_view band, int line,
+             std::string_view comment = {}, std::string_view otherText = {});
+    void Skip(std::string_view call, int line, std::string why, SkipKind kind = SkipKind::NotCounted)
     {
-        result_.skipped.push_back({Upper(call), line, std::move(why), kind});
+        result_.skipped.push_back({Upper(Trim(call)), line, std::move(why), kind});
     }
+    // A locator the operator sent from (a header's, or a contact's own grid);
+    // not a locator: ignored.
     void SetOwnLocator(std::string_view text);
-    LogImport Take() { return std::move(result_); }
+    LogImport Take();
 
 private:
+    // The row of the call and grid in key_ (call the first `callLength`
+    // characters, then a blank, then the grid), or kNoRow.
+    static constexpr std::size_t kNoRow = std::size_t(-1);
+    std::size_t Find(std::size_t callLength, std::size_t hash, std::size_t& slot) const;
+    void Grow();
+
     LogImport result_;
-    std::unordered_map<std::string, std::size_t> index_;
+    // The rows by call and grid: open addressing over a power of two of
+    // slots, each the upper half of a key's hash and its row number + 1 (0
+    // an empty slot); no allocation per row, one cache line per look-up.
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::size_t> hashes_;  // of each row's call and grid, for Grow()
+    std::string key_;              // call and grid of the contact at hand
+    std::vector<std::string> own_;  // the operator's locators, first met first
+    std::string lastOwn_;           // the text of the last one, as it stood
 };
 
 // The band a contact names: its ADIF band, or the band of its frequency.
 // Records a row-without-band note when a frequency lies outside every band.
-std::string BandFromFields(std::string band, std::string_view freq, int line, std::string_view call, Rows& rows);
+std::string_view BandFromFields(std::string_view band, std::string_view freq, int line, std::string_view call,
+                                Rows& rows);
 
 // Tells a ParseStep how far the read has come, every few KiB (often enough
 // for a progress bar that looks at every 32nd step, cheap beside the parse).
@@ -118,9 +163,15 @@ public:
     {
         pos = std::min(pos, text_.size());
         step_.At(pos);
-        for (; done_ < pos; ++done_)
-            if (text_[done_] == '\n')
-                ++line_;
+        while (done_ < pos) {
+            const void* const end = std::memchr(text_.data() + done_, '\n', pos - done_);
+            if (!end) {
+                done_ = pos;
+                break;
+            }
+            done_ = std::size_t(static_cast<const char*>(end) - text_.data()) + 1;
+            ++line_;
+        }
         return line_;
     }
 

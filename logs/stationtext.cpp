@@ -1,8 +1,15 @@
 // Texts from a log made fit for the station file, which is Windows-1252.
+// Characters of other scripts go through ICU's transliteration; the only
+// file that includes ICU.
 #include "logs/logtext.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
-#include <cctype>
+#include <memory>
+#include <mutex>
 
 namespace logs::detail {
 
@@ -14,87 +21,101 @@ bool InCp1252(unsigned code)
            (code <= 0xFFFF && std::find(std::begin(kCp1252High), std::end(kCp1252High), char16_t(code)) != std::end(kCp1252High));
 }
 
-// Latin Extended-A (U+0100-U+017F): the letter without its accent.
-const char* const kLatinA[128] = {
-    "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",   // 0100
-    "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",   // 0110
-    "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",   // 0120
-    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L", // 0130
-    "l", "L", "l", "N", "n", "N", "n", "N", "n", "n", "N", "n", "O", "o", "O", "o",   // 0140
-    "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s", // 0150
-    "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",   // 0160
-    "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",   // 0170
-};
-
-// Cyrillic U+0400-U+042F; the small letters U+0430-U+045F are these in lower case.
-const char* const kCyrillic[48] = {
-    "E", "Yo", "Dj", "Gj", "Ye", "Dz", "I", "Yi", "J", "Lj", "Nj", "C", "Kj", "I", "U", "Dz",    // 0400
-    "A", "B", "V", "G", "D", "E", "Zh", "Z", "I", "Y", "K", "L", "M", "N", "O", "P",             // 0410
-    "R", "S", "T", "U", "F", "Kh", "Ts", "Ch", "Sh", "Shch", "", "Y", "", "E", "Yu", "Ya",       // 0420
-};
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The closest Latin letters of a character Windows-1252 lacks; "?" when none.
-std::string Latin(unsigned code)
-{
-    if (code >= 0x100 && code < 0x180)
-        return kLatinA[code - 0x100];
-    if (code >= 0x410 && code < 0x430)
-        return kCyrillic[code - 0x400];
-    if (code >= 0x430 && code < 0x450) {
-        // A small letter keeps its sound in small letters: "Zh" becomes "zh".
-        return Lowered(kCyrillic[code - 0x430 + 0x10]);
+// The transliteration, built once: only the characters Windows-1252 lacks
+// are touched (a global filter), Cyrillic by the BGN romanisation that
+// writes "Yuriy Zhukov", every other script to Latin, then to ASCII letters.
+class Latin {
+public:
+    static Latin& Instance()
+    {
+        static Latin latin;
+        return latin;
     }
-    if (code >= 0x400 && code < 0x410)
-        return kCyrillic[code - 0x400];
-    if (code >= 0x450 && code < 0x460)
-        return Lowered(kCyrillic[code - 0x450]);
-    switch (code) {
-    case 0x490: return "G";  // Ukrainian Ghe with upturn
-    case 0x491: return "g";
-    case 0x218: return "S";  // Romanian S and T with comma below
-    case 0x219: return "s";
-    case 0x21A: return "T";
-    case 0x21B: return "t";
-    case 0x2010: case 0x2011: case 0x2012: case 0x2212: return "-";
-    case 0x2116: return "No";
-    default: break;
+
+    // NFC first, so that a letter and its combining accent that Windows-1252
+    // holds as one character stay one.
+    std::string Transliterate(std::string_view utf8)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString text = nfc_->normalize(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size()))), status);
+        if (U_FAILURE(status))
+            text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
+        if (transliterator_) {
+            // ICU's transliterators are not to be shared between threads.
+            const std::lock_guard<std::mutex> lock(mutex_);
+            transliterator_->transliterate(text);
+        }
+        std::string out;
+        text.toUTF8String(out);
+        return out;
     }
-    if (code >= 0x300 && code < 0x370)
-        return {};  // a combining accent on the letter before it
-    return "?";
-}
+
+private:
+    Latin()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        nfc_ = icu::Normalizer2::getNFCInstance(status);
+        icu::UnicodeString keep = u"[^\\u0000-\\u007F\\u00A0-\\u00FF";
+        for (const char16_t code : kCp1252High)
+            if (code)
+                keep += code;
+        keep += u"]";
+        const icu::UnicodeString rules =
+            u"::" + keep + u"; ::[:Cyrillic:] Russian-Latin/BGN; ::Any-Latin; ::Latin-ASCII;";
+        UParseError where{};
+        status = U_ZERO_ERROR;
+        transliterator_.reset(
+            icu::Transliterator::createFromRules(u"station-file", rules, UTRANS_FORWARD, where, status));
+        if (U_FAILURE(status))
+            transliterator_.reset();  // no ICU data: every such character becomes "?"
+    }
+
+    const icu::Normalizer2* nfc_ = nullptr;
+    std::unique_ptr<icu::Transliterator> transliterator_;
+    std::mutex mutex_;
+};
 
 }  // namespace
 
 std::string StationText(std::string_view utf8, int line, bool& changed)
 {
-    std::string out;
-    out.reserve(utf8.size());
+    bool foreign = false;  // a character the station file lacks
     for (std::size_t i = 0; i < utf8.size();) {
         // Printable ASCII, nearly every character of a log, a byte a step.
         if (const unsigned char c = static_cast<unsigned char>(utf8[i]); c >= 0x20 && c < 0x80) {
-            out += char(c);
             ++i;
             continue;
         }
-        const std::size_t start = i;
         unsigned code = 0;
         if (!NextCodePoint(utf8, i, code))
             throw LogError(line, "text that is not UTF-8");
         if (code < 0x20 && code != '\t')
             throw LogError(line, "a control character inside a call sign, name or comment");
-        if (InCp1252(code)) {
-            out.append(utf8.substr(start, i - start));
-        } else {
-            out += Latin(code);
-            changed = true;
+        foreign = foreign || !InCp1252(code);
+    }
+    std::string out;
+    if (!foreign) {
+        out.assign(utf8);
+    } else {
+        changed = true;
+        const std::string latin = Latin::Instance().Transliterate(utf8);
+        // What is left over has no Latin letters: "?", a combining accent
+        // (on the letter before it) nothing.
+        out.reserve(latin.size());
+        for (std::size_t i = 0; i < latin.size();) {
+            const std::size_t start = i;
+            unsigned code = 0;
+            if (!NextCodePoint(latin, i, code)) {
+                out += '?';
+                i = start + 1;
+            } else if (code < 0x20 && code != '\t') {
+                throw LogError(line, "a control character inside a call sign, name or comment");
+            } else if (InCp1252(code)) {
+                out.append(latin, start, i - start);
+            } else if (!(code >= 0x300 && code < 0x370)) {
+                out += '?';
+            }
         }
     }
     // Blanks at either end, the no-break space among them, are no part of a

@@ -899,18 +899,38 @@ void Tgridspreadsheet::Button9Click()
     }
 }
 
-void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text)
+void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text, bool elide)
 {
-    label->setText(text);
-    label->adjustSize();  // the label grows with its text
+    // A label grows with its text; a station's call or name only up to the
+    // next label of the line that shows a text, a longer one elided, the
+    // whole of it in the tooltip.
+    label->setProperty("statusText", text);
+    if (elide)
+        label->setProperty("statusElide", true);
+    QList<QLabel*> line;
+    for (QLabel* other : label->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other->property("statusText").isValid() && other->y() == label->y())
+            line << other;
+    std::sort(line.begin(), line.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    for (int i = 0; i < line.size(); ++i) {
+        const QString whole = line[i]->property("statusText").toString();
+        int room = QWIDGETSIZE_MAX;
+        for (int j = i + 1; j < line.size() && room == QWIDGETSIZE_MAX && line[i]->property("statusElide").toBool(); ++j)
+            if (!line[j]->property("statusText").toString().isEmpty())
+                room = line[j]->x() - line[i]->x() - 6;
+        const QString shown = line[i]->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+        line[i]->setText(shown);
+        line[i]->setToolTip(shown == whole ? QString() : whole);
+        line[i]->adjustSize();
+    }
 }
 
 void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)
 {
     const StringGrid& table = *StringGrid1;
     SetStatus(Label2, table.Cells(0, row));
-    SetStatus(Label3, table.Cells(1, row));
-    SetStatus(Label4, table.Cells(2, row));
+    SetStatus(Label3, table.Cells(1, row), true);
+    SetStatus(Label4, table.Cells(2, row), true);
     const QString& distance = table.Cells(3, row);
     QString shown = zeroAsNotDeterminable && distance == QLatin1String("0") ? QStringLiteral("Not determinable")
                                                                               : distance;

@@ -140,7 +140,7 @@ private:
     void ShowHomeGrid();
     void FillStatusLine(int row, bool zeroAsNotDeterminable = true);
     void ClearStatusLine();
-    static void SetStatus(QLabel* label, const QString& text);
+    static void SetStatus(QLabel* label, const QString& text, bool elide = false);
     void SetSummary(const QString& text);
     void SummaryStillTrue();  // clears the summary when the table changed since
 

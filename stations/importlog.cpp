@@ -107,6 +107,7 @@ QString ImportReport(const logs::LogImport& log, int mergedContacts)
         {logs::SkipKind::BadGrid, "with a grid that is no locator"},
         {logs::SkipKind::NoCall, "without a call sign"},
         {logs::SkipKind::NotCounted, "not counted in the log (X-QSO or duplicate)"},
+        {logs::SkipKind::Unfinished, "after the last record, without its end"},
     };
     int rowContacts = 0;
     for (const logs::StationRow& row : log.rows)
@@ -140,6 +141,14 @@ QString ImportReport(const logs::LogImport& log, int mergedContacts)
         counts << QStringLiteral("%1 with a name the station file cannot hold as it stands; the characters "
                                  "were replaced by the closest Latin letters.")
                       .arg(Contacts(renamed));
+    if (!log.sentFrom.empty()) {
+        QStringList grids;
+        for (const std::string& grid : log.sentFrom)
+            grids << QString::fromStdString(grid);
+        counts << QStringLiteral("The log was sent from %1 grids: %2; none is offered as the home grid.")
+                      .arg(grids.size())
+                      .arg(grids.join(QStringLiteral(", ")));
+    }
     if (counts.isEmpty())
         return {};
     QStringList lines;
@@ -182,7 +191,8 @@ QString ImportIntoTable(QWidget* parent, platform::StringGrid& table, bool* repl
     const QString report = ImportReport(log, outcome.mergedContacts);
     if (!report.isEmpty())
         q.showReport ? q.showReport(parent, report) : ShowReport(parent, report);
-    QString own = QString::fromStdString(log.ownLocator);
+    // A log that gave the table nothing gives it no home grid either.
+    QString own = log.rows.empty() ? QString() : QString::fromStdString(log.ownLocator);
     if (!own.isEmpty() && !(q.useOwnLocator ? q.useOwnLocator(parent, own) : AskOwnLocator(parent, own)))
         own.clear();
     return own;

@@ -2,7 +2,8 @@
 // refuses with a message naming a line of the file, or gives rows whose grids
 // pass CheckGrid, one row per call and grid, whose texts are UTF-8 of
 // characters the station file holds, without control characters but tab.
-// Rows written as ADIF read back as the same rows.
+// Rows written as ADIF read back as the same rows. The locators sent from
+// are locators, and a log sent from several offers none.
 #include "geo/locator.h"
 #include "logs/logimport.h"
 #include "logs/logtext.h"
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(s.line >= 1 && !s.why.empty());
     if (!log.ownLocator.empty())
         Check(!geo::CheckGrid(log.ownLocator).invalid);
+    // Several places sent from, or one offered: never both.
+    Check(log.sentFrom.empty() || (log.sentFrom.size() >= 2 && log.ownLocator.empty()));
+    for (const std::string& grid : log.sentFrom)
+        Check(!geo::CheckGrid(grid).invalid && (grid.size() == 4 || grid.size() == 6));
 
     // The export is Windows-1252; one whose bytes happen to be UTF-8 as well
     // reads back as UTF-8, as any such file would.

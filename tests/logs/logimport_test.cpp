@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,7 +155,6 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
     };
     const std::vector<Refused> cases = {
         {LogFormat::Adi, "<CALL:4>W1AW <GRIDSQUARE:6>FN31PR <EOR>\n<CALL:9>K1AB", "Line 2: field CALL is 9 characters long, beyond the end of the file"},
-        {LogFormat::Adi, "<CALL:4>W1AW <GRIDSQUARE:6>FN31PR", "Line 1: the last record has no <EOR> (the file is cut short)"},
         {LogFormat::Adi, "h\n<EOH>\n\n<CALL:4>W1AW <QSO_DATE:8>20230229 <EOR>", "Line 4: bad date \"20230229\""},
         {LogFormat::Adi, "<CALL:x>W1AW <EOR>", "Line 1: field CALL has a bad length"},
         {LogFormat::Adi, "<CALL:4>W1AW\n<EOX>", "Line 2: unknown tag <EOX>"},
@@ -227,6 +228,20 @@ TEST(LogImport, ReadsUtf8AndWindows1252AndFitsNamesToTheStationFile)
         {"adif, a Cyrillic letter in a call comes in upper case", LogFormat::Adi,
          "<CALL:5>K1L\xD0\xBA <GRIDSQUARE:4>KO85 <BAND:2>2m <EOR>\n", "KO85 K1LK |2m |",
          "K1LK@1: characters the station file cannot hold replaced"},
+        {"adif, Greek, Japanese and Korean names transliterated", LogFormat::Adi,
+         "<CALL:5>SV1AB <GRIDSQUARE:4>KM17 <NAME:10>\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82 <EOR>\n"
+         "<CALL:5>JA1AB <GRIDSQUARE:4>PM95 <NAME:16>\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0 \xE5\xB1\xB1\xE7\x94\xB0 <EOR>\n"
+         "<CALL:5>HL1AB <GRIDSQUARE:4>PM37 <NAME:9>\xEA\xB9\x80\xEC\xB2\xA0\xEC\x88\x98 <EOR>\n",
+         "KM17 SV1AB Nikos||PM95 JA1AB yamada shan tian||PM37 HL1AB gimcheolsu||",
+         "SV1AB@1: name \"\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82\" imported as \"Nikos\""
+         "JA1AB@2: name \"\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0 \xE5\xB1\xB1\xE7\x94\xB0\" imported as \"yamada shan tian\""
+         "HL1AB@3: name \"\xEA\xB9\x80\xEC\xB2\xA0\xEC\x88\x98\" imported as \"gimcheolsu\""},
+        {"adif, a letter and its combining accent become the one Windows-1252 letter", LogFormat::Adi,
+         "<CALL:4>F1AB <GRIDSQUARE:4>JN18 <NAME:7>Rene\xCC\x81" "e <EOR>\n", "JN18 F1AB Ren\xC3\xA9" "e||",
+         "F1AB@1: name \"Rene\xCC\x81" "e\" imported as \"Ren\xC3\xA9" "e\""},
+        {"adif, Ukrainian letters", LogFormat::Adi,
+         "<CALL:5>UR5AB <GRIDSQUARE:4>KN29 <NAME:10>\xD0\x84\xD0\xB2\xD0\xB3\xD0\xB5\xD0\xBD <EOR>\n",
+         "KN29 UR5AB Evgen||", "UR5AB@1: name \"\xD0\x84\xD0\xB2\xD0\xB3\xD0\xB5\xD0\xBD\" imported as \"Evgen\""},
         {"adx, accents kept where Windows-1252 has them, the rest dropped, ? last", LogFormat::Adx,
          "<ADX><RECORDS><RECORD><CALL>SP1A</CALL><GRIDSQUARE>JO73</GRIDSQUARE>"
          "<NAME>\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 \xE2\x98\x85</NAME></RECORD></RECORDS></ADX>",
@@ -300,6 +315,212 @@ TEST(LogImport, BandsOfFrequencies)
         {14.2, "20m"}, {49.9, ""}, {148.01, ""}};
     for (const auto& [mhz, band] : cases)
         EXPECT_EQ(logs::BandOfMHz(mhz), band) << mhz;
+}
+
+// Real files that are a little off the letter of ADIF are read: a header of
+// fields, application fields anywhere, fields after the last record.
+TEST(LogImport, ReadsAdifAsWritersBendIt)
+{
+    struct Case {
+        const char* title;
+        std::string file;
+        std::vector<std::string> rows;
+        std::vector<std::string> report;
+        std::string ownLocator;
+    };
+    const std::vector<Case> cases = {
+        {"a header of fields, the first a tag: not a record, its texts not checked",
+         "<ADIF_VERS:3>2.2 <PROGRAMID:4>test <MY_GRIDSQUARE:4>AA00 <QSO_DATE:4>soon\n<EOH>\n"
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <BAND:2>2m <EOR>\n",
+         {"FN31 W1AW |2m |"}, {}, ""},
+        {"a marker tag after the last record, bare application tags inside one",
+         "Report\n<eoh>\n<CALL:4>W1AW <APP_X_FLAG> <GRIDSQUARE:4>FN31 <EOR>\n<APP_LoTW_EOF>\n", {"FN31 W1AW ||"}, {}, ""},
+        {"an application field with a length that is no number",
+         "<CALL:4>W1AW <APP_X_NOTE:many>text <GRIDSQUARE:4>FN31 <EOR>\n", {"FN31 W1AW ||"}, {}, ""},
+        {"fields after the last record without a call: nothing to say",
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <EOR>\n<APP_X_COUNT:1>1 <QSO_DATE:8>20240101\n", {"FN31 W1AW ||"}, {}, ""},
+        {"fields after the last record with a call: no contact, said",
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <EOR>\n<call:5>k1abc <GRIDSQUARE:4>FN42", {"FN31 W1AW ||"},
+         {"K1ABC@2: fields after the last <EOR>, no contact; ignored"}, ""},
+        {"a file of one record without its <EOR>",
+         "<CALL:4>W1AW <GRIDSQUARE:6>FN31PR <MY_GRIDSQUARE:4>FN42", {},
+         {"W1AW@1: fields after the last <EOR>, no contact; ignored"}, ""},
+        {"a header of fields with leading blank lines",
+         "\r\n<ADIF_VER:5>3.1.0 <EOH>\r\n<CALL:4>W1AW <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>FN42 <EOR>\r\n",
+         {"FN31 W1AW ||"}, {}, "FN42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        LogImport log;
+        ASSERT_NO_THROW(log = logs::ParseAdi(c.file));
+        EXPECT_EQ(Shown(log), c.rows);
+        EXPECT_EQ(SkippedText(log), c.report);
+        EXPECT_EQ(log.ownLocator, c.ownLocator);
+    }
+
+    // What stays refused: an <EOH> inside a record after the first one, a
+    // tag of no application that we do not know, another field's bad length.
+    const std::pair<std::string, std::string> refused[] = {
+        {"<CALL:4>W1AW <GRIDSQUARE:4>FN31 <EOR>\n<CALL:4>K1AB\n<EOH>\n", "Line 3: <EOH> inside a record"},
+        {"<CALL:4>W1AW <LOTW_EOF> <EOR>", "Line 1: unknown tag <LOTW_EOF>"},
+        {"<CALL:4>W1AW <NAME:many>x <EOR>", "Line 1: field NAME has a bad length"},
+        {"<CALL:4>W1AW <APP_X:99>x <EOR>", "Line 1: field APP_X is 99 characters long, beyond the end of the file"},
+    };
+    for (const auto& [file, message] : refused) {
+        SCOPED_TRACE(file);
+        try {
+            logs::ParseAdi(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const LogError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+// EDI writers spell the band in many ways; a bare number is MHz.
+TEST(LogImport, EdiBandsAsWritersSpellThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"144", "2m"},         {"145 MHz", "2m"},    {"144 MHz", "2m"},   {"432 MHz", "70cm"}, {"435", "70cm"},
+        {"1,3 GHz", "23cm"},   {"1.3 GHz", "23cm"},  {"1296", "23cm"},    {"23 cm", "23cm"},   {"2m", "2m"},
+        {"50 MHz", "6m"},      {"70", "4m"},         {"2,3 GHz", "13cm"}, {"10 GHz", "3cm"},   {"24 GHz", "1.25cm"},
+        {"1.2 GHz", "23cm"},   {"76 GHz", "4mm"},    {"3 cm", "3cm"},
+    };
+    for (const auto& [pband, band] : cases) {
+        SCOPED_TRACE(pband);
+        const std::string file = std::string("[REG1TEST;1]\nPBand=") + pband +
+                                 "\n[QSORecords;1]\n240601;1400;OK1KZ;1;59;001;59;001;;JO70FD;300;;N;N;\n";
+        LogImport log;
+        ASSERT_NO_THROW(log = logs::ParseEdi(file));
+        ASSERT_EQ(log.rows.size(), 1u);
+        std::vector<std::string> bands = log.rows[0].otherBands;
+        for (int b = 0; b < logs::kOther; ++b)
+            if (log.rows[0].marks[std::size_t(b)])
+                bands.push_back(logs::kColumnBands[b]);
+        EXPECT_EQ(bands, std::vector<std::string>{band});
+    }
+    for (const char* pband : {"1.3", "banana", "100 MHz", "13"}) {
+        SCOPED_TRACE(pband);
+        try {
+            logs::ParseEdi(std::string("[REG1TEST;1]\nPBand=") + pband + "\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const LogError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Line 2: unknown band \"") + pband + "\"");
+        }
+    }
+}
+
+// The operator's locator is offered when the file names one place: its
+// header, every record or line, or a square and a grid in it; a log sent
+// from several places (a rover) offers none and names them.
+TEST(LogImport, OwnLocatorOnlyWhenTheLogWasSentFromOnePlace)
+{
+    const std::string cabrilloStart = "START-OF-LOG: 3.0\n";
+    struct Case {
+        const char* title;
+        LogFormat format;
+        std::string file;
+        std::string ownLocator;
+        std::vector<std::string> sentFrom;
+    };
+    const std::vector<Case> cases = {
+        {"cabrillo, every line sent from one grid, no header", LogFormat::Cabrillo,
+         cabrilloStart + "QSO: 50 DG 2024-06-08 1800 VA2IW FN25 W2TTT EM80\n"
+                         "QSO: 144 DG 2024-06-08 1801 VA2IW fn25 W2TTT EM80\nEND-OF-LOG:\n",
+         "FN25", {}},
+        {"cabrillo, a 6-character grid sent, the header's square agrees", LogFormat::Cabrillo,
+         cabrilloStart + "GRID-LOCATOR: FN25\nQSO: 50 DG 2024-06-08 1800 VA2IW FN25BK W2TTT EM80\n"
+                         "QSO: 144 DG 2024-06-08 1801 VA2IW FN25 K1ABC FN42\nEND-OF-LOG:\n",
+         "FN25BK", {}},
+        {"cabrillo rover, four grids, the X-QSO line not counted", LogFormat::Cabrillo,
+         cabrilloStart + "QSO: 50 DG 2024-06-08 1800 VA2IW/R FN25 W2TTT EM80\n"
+                         "QSO: 50 DG 2024-06-08 1900 VA2IW/R FN26 W2TTT EM80\n"
+                         "QSO: 50 DG 2024-06-08 2000 VA2IW/R FN35 W2TTT EM80\n"
+                         "QSO: 50 DG 2024-06-08 2100 VA2IW/R FN36 W2TTT EM80\n"
+                         "QSO: 50 DG 2024-06-08 2110 VA2IW/R FN25 W2TTT EM80\n"
+                         "X-QSO: 50 DG 2024-06-08 2200 VA2IW/R FN46 W2TTT EM80\nEND-OF-LOG:\n",
+         "", {"FN25", "FN26", "FN35", "FN36"}},
+        {"cabrillo, the header's grid differs from the lines'", LogFormat::Cabrillo,
+         cabrilloStart + "GRID-LOCATOR: FN31\nQSO: 50 DG 2024-06-08 1800 VA2IW FN25 W2TTT EM80\nEND-OF-LOG:\n", "",
+         {"FN31", "FN25"}},
+        {"cabrillo, an HF exchange names no grid sent", LogFormat::Cabrillo,
+         cabrilloStart + "GRID-LOCATOR: FN31\nQSO: 14000 CW 2024-06-08 1800 W1AW 599 001 K1ABC 599 002\nEND-OF-LOG:\n",
+         "FN31", {}},
+        {"adif, a rover's records from two grids", LogFormat::Adi,
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>FN42 <EOR>\n"
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>fn42 <EOR>\n"
+         "<CALL:4>K1AB <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:6>FN43AB <EOR>\n",
+         "", {"FN42", "FN43AB"}},
+        {"adif, a record's MY_GRIDSQUARE that is no locator is passed over", LogFormat::Adi,
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>ZZ99 <EOR>\n"
+         "<CALL:4>K1AB <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>FN42 <EOR>\n",
+         "FN42", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        LogImport log;
+        ASSERT_NO_THROW(log = logs::ParseLog(c.file, c.format));
+        EXPECT_EQ(log.ownLocator, c.ownLocator);
+        EXPECT_EQ(log.sentFrom, c.sentFrom);
+    }
+}
+
+// The whole outcome of a log as a text: locators, rows, report.
+std::string Outcome(const LogImport& log)
+{
+    std::ostringstream out;
+    out << "own locator: " << (log.ownLocator.empty() ? "-" : log.ownLocator) << "\n";
+    if (!log.sentFrom.empty()) {
+        out << "sent from:";
+        for (const std::string& grid : log.sentFrom)
+            out << " " << grid;
+        out << "\n";
+    }
+    out << "rows:\n";
+    for (const StationRow& row : log.rows) {
+        std::string bands;
+        for (int b = 0; b < logs::kOther; ++b)
+            if (row.marks[std::size_t(b)])
+                bands += std::string(bands.empty() ? "" : " ") + logs::kColumnBands[b];
+        for (const std::string& band : row.otherBands)
+            bands += (bands.empty() ? "" : " ") + band;
+        out << "  " << row.grid << " " << row.call << " \"" << row.name << "\" [" << bands << "] \"" << row.comment
+            << "\" x" << row.contacts << "\n";
+    }
+    if (!log.skipped.empty())
+        out << "report:\n";
+    for (const logs::Skipped& s : log.skipped)
+        out << "  " << (s.call.empty() ? "(no call)" : s.call) << ", line " << s.line << ": " << s.why << "\n";
+    return out.str();
+}
+
+std::string ReadSample(const std::string& name)
+{
+    std::ifstream in(std::string(LOG_SAMPLES) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One sample per kind of writer, in its own form with its quirks, beside the
+// outcome expected from it (samples/README.md says which quirks).
+TEST(LogImport, ReadsEachWritersSample)
+{
+    const char* const samples[] = {"contest-logger.adi", "weak-signal.adi", "logbook-service.adi",
+                                   "confirmation-report.adi", "converter.adi", "edi-contest-logger.edi",
+                                   "cabrillo-rover.log"};
+    for (const char* name : samples) {
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadSample(name);
+        const std::string expected = ReadSample(std::string(name) + ".expected");
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_FALSE(expected.empty());
+        try {
+            EXPECT_EQ(Outcome(logs::ParseLog(bytes, logs::DetectFormat(bytes, name))), expected);
+        } catch (const LogError& e) {
+            ADD_FAILURE() << "refused: " << e.what();
+        }
+    }
 }
 
 }  // namespace

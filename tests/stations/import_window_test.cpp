@@ -122,4 +122,75 @@ TEST_F(StationImport, RefusedOrCancelledImportLeavesTheTable)
     EXPECT_TRUE(offered.isEmpty());
 }
 
+// A log that gives the table nothing gives it no home grid either; a rover's
+// log sent from several grids offers none and says which they were.
+TEST_F(StationImport, OffersTheHomeGridOnlyForContactsFromOnePlace)
+{
+    Table().SetCells(1, 1, "KEEP");
+    const QString home = gridspreadsheet->HomeGrid();
+    WriteFile("nogrid.adi", "<CALL:4>W1AW <MY_GRIDSQUARE:6>FN31PR <BAND:2>2m <EOR>\n"
+                            "<CALL:4>K1AB <GRIDSQUARE:4>ZZ99 <MY_GRIDSQUARE:6>FN31PR <EOR>\n");
+    file = Path("nogrid.adi");
+    mode = 2;
+    gridspreadsheet->Import1->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(reports.value(0).section('\n', 0, 0),
+              "2 of 2 contacts skipped: 1 without a grid, 1 with a grid that is no locator");
+    EXPECT_TRUE(offered.isEmpty()) << offered.join('|').toStdString();
+    EXPECT_EQ(gridspreadsheet->HomeGrid(), home);
+
+    WriteFile("rover.log", "START-OF-LOG: 3.0\nCATEGORY-STATION: ROVER\n"
+                           "QSO: 50 PH 2024-06-08 1800 VA2IW/R FN25 W2TTT EM80\n"
+                           "QSO: 50 PH 2024-06-08 1900 VA2IW/R FN26 W2TTT EM80\n"
+                           "QSO: 144 PH 2024-06-08 2000 VA2IW/R FN35 K1ABC FN42\n"
+                           "QSO: 50 PH 2024-06-08 2100 VA2IW/R FN36 K1ABC FN42\nEND-OF-LOG:\n");
+    file = Path("rover.log");
+    gridspreadsheet->Import1->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(reports.value(1), "The log was sent from 4 grids: FN25, FN26, FN35, FN36; none is offered as the home grid.");
+    EXPECT_TRUE(offered.isEmpty()) << offered.join('|').toStdString();
+    EXPECT_EQ(Table().Cells(1, 2), "W2TTT");
+    EXPECT_EQ(Table().Cells(1, 3), "K1ABC");
+}
+
+// Fields after a log's last record make no contact; the report says so for
+// one that held a call.
+TEST_F(StationImport, ReportsACallAfterTheLastRecord)
+{
+    logs::LogImport log = logs::ParseAdi("<CALL:4>W1AW <GRIDSQUARE:4>FN31 <EOR>\n<CALL:4>K1AB <GRIDSQUARE:4>FN42\n");
+    EXPECT_EQ(stations::ImportReport(log), "1 of 2 contacts skipped: 1 after the last record, without its end\n\n"
+                                           "K1AB, line 2: fields after the last <EOR>, no contact; ignored");
+}
+
+// A long text in the status line is cut short before the next label, not
+// drawn over it; the whole text is in its tooltip.
+TEST_F(StationImport, ALongNameInTheStatusLineIsElided)
+{
+    const QString longName = "UBA MCL Division MCL Of UBA and then some more words";
+    Table().SetCells(0, 1, "JO20");
+    Table().SetCells(1, 1, "ON4ABC");
+    Table().SetCells(2, 1, longName);
+    Table().SetCells(3, 1, "123.4 km.  270.0\u00B0");
+    gridspreadsheet->Edit4->setText("ON4ABC");
+    gridspreadsheet->Button9->click();
+    QLabel* name = gridspreadsheet->Label4;
+    QLabel* distance = gridspreadsheet->Label5;
+    EXPECT_EQ(distance->text(), "123.4 km.  270.0\u00B0");
+    EXPECT_NE(name->text(), longName);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_LE(name->x() + name->width(), distance->x());
+
+    // A short name again: shown whole, no tooltip.
+    Table().SetCells(2, 1, "Jan");
+    gridspreadsheet->Button9->click();
+    EXPECT_EQ(name->text(), "Jan");
+    EXPECT_EQ(name->toolTip(), "");
+
+    // The not-found text spans the empty labels beside it.
+    gridspreadsheet->Edit4->setText("NOBODY");
+    gridspreadsheet->Button9->click();
+    EXPECT_EQ(gridspreadsheet->Label6->text(), "         NOT    FOUND                     ");
+}
+
 }  // namespace

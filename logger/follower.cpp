@@ -14,7 +14,7 @@ namespace logger {
 namespace {
 
 constexpr int kChangedInterval = 250;  // ms between two updates of the window at most
-constexpr int kDrainLimit = 4096;      // datagrams read in one go before the event loop runs again
+constexpr int kDrainBudget = 20;      // ms of reading in one go before the event loop runs again
 
 QString Grid(const QString& text)
 {
@@ -22,19 +22,26 @@ QString Grid(const QString& text)
     return checked.invalid ? QString() : QString::fromStdString(checked.locator);
 }
 
-// Hands what is waiting on the socket to `handle`, a bounded number at a
-// time so that a flood never holds up the window; true when more is waiting.
+// Hands every datagram waiting on the socket to `handle`. A socket that is
+// woken must be read until it is empty: the socket is not woken again for
+// datagrams that were waiting already, so one left behind under a flood
+// would leave it deaf for good. Past `kDrainBudget` the rest is read after
+// the event loop has run once more, so the window keeps moving: true then.
 template <class Handle>
 bool Drain(QUdpSocket* socket, Handle handle)
 {
     if (!socket)
         return false;
-    for (int n = 0; n < kDrainLimit && socket->hasPendingDatagrams(); ++n) {
+    QElapsedTimer clock;
+    clock.start();
+    while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram(kMaxDatagram + 1);
         if (datagram.isValid())
             handle(datagram);
+        if (clock.elapsed() >= kDrainBudget)
+            return socket->hasPendingDatagrams();
     }
-    return socket->hasPendingDatagrams();
+    return false;
 }
 
 QString DxText(const QString& call, const QString& grid)

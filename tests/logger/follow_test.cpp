@@ -25,8 +25,16 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -326,4 +334,79 @@ TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)
         const auto heading = rotor->Heading();
         return heading && std::fabs(*heading - 10.0) <= 0.05;
     }, 20000)) << Follower().LastAction().toStdString();
+}
+
+namespace {
+
+// Sends `count` datagrams of 20 to 200 bytes of junk to a loopback port from
+// a thread of its own, `perMs` every millisecond, with plain sockets so that
+// the sender never waits for the event loop it floods.
+class Flood {
+public:
+    Flood(quint16 port, int count, int perMs)
+        : thread_([port, count, perMs] {
+              const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+              sockaddr_in to{};
+              to.sin_family = AF_INET;
+              to.sin_port = htons(port);
+              to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+              char junk[200];
+              for (std::size_t i = 0; i < sizeof junk; ++i)
+                  junk[i] = char(i * 37 + 11);
+              auto next = std::chrono::steady_clock::now();
+              for (int sent = 0; sent < count;) {
+                  for (int k = 0; k < perMs && sent < count; ++k, ++sent) {
+                      junk[0] = char(sent);
+                      ::sendto(fd, junk, 20 + std::size_t(sent % 181), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                  }
+                  next += std::chrono::milliseconds(1);
+                  std::this_thread::sleep_until(next);
+              }
+              ::close(fd);
+          })
+    {
+    }
+    ~Flood() { Join(); }
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool Done() const { return !thread_.joinable(); }
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace
+
+// 30,000 datagrams in 3 s overflow the socket's receive buffer many times
+// over; the reader must keep reading all the same, so that a Status sent
+// right after the flood is followed at once.
+TEST_F(FollowTest, AFloodNeverLeavesTheFollowerDeaf)
+{
+    StartFollowing();
+    Window().show();
+    const qint64 before = Follower().Malformed();
+    {
+        Flood flood(wsjtxPort, 30000, 10);
+        std::atomic<bool> over{false};
+        std::thread watcher([&] {
+            flood.Join();
+            over = true;
+        });
+        while (!over)
+            QTest::qWait(5);
+        watcher.join();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }, 100))
+        << "counted " << Follower().Malformed() - before << " of 30,000; " << clock.elapsed() << " ms";
+    // Most of the flood was read (the kernel may drop some while the tests share the machine).
+    EXPECT_GT(Follower().Malformed() - before, 3000);
+    // And the next Status is taken too.
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
+    EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }, 1000));
 }

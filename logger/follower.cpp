@@ -104,6 +104,23 @@ QString ListenSettings::PortsText(const QList<quint16>& ports)
     return words.join(QStringLiteral(", "));
 }
 
+QString ListenSettings::ForwardRefusal(quint16 port) const
+{
+    const auto own = [port](const char* what) {
+        return QStringLiteral("Forward to port %1 refused: it is this program's own %2 port, so every datagram "
+                              "would come back to be forwarded again")
+            .arg(port)
+            .arg(QLatin1String(what));
+    };
+    if (port == wsjtxPort)
+        return own("WSJT-X");
+    if (port == xmlPort)
+        return own("contest logger XML");
+    if (port == rotorPort)
+        return own("rotator packets");
+    return {};
+}
+
 Follower::Follower(LoggerHost& host, QObject* parent) : QObject(parent), host_(host)
 {
     stable_.setSingleShot(true);
@@ -115,6 +132,9 @@ Follower::Follower(LoggerHost& host, QObject* parent) : QObject(parent), host_(h
     rotorAnswer_.setInterval(1000);
     connect(&rotorAnswer_, &QTimer::timeout, this, &Follower::AnswerRotor);
     sender_ = new QUdpSocket(this);
+    forward_ = new QUdpSocket(this);
+    forward_->bind(QHostAddress::LocalHost, 0);
+    connect(forward_, &QUdpSocket::readyRead, this, &Follower::ReadReplies);
 }
 
 Follower::~Follower() = default;
@@ -151,6 +171,14 @@ QString Follower::Listen(const ListenSettings& settings)
         if (!settings.multicastGroup.trimmed().isEmpty())
             problems << QStringLiteral("'%1' is no IPv4 multicast group").arg(settings.multicastGroup.trimmed());
         wsjtx_ = open(settings.wsjtxPort, QStringLiteral("WSJT-X"), &Follower::ReadWsjtx);
+    }
+    forwardTo_.clear();
+    for (quint16 port : settings.forwardPorts) {
+        const QString refusal = settings.ForwardRefusal(port);
+        if (!refusal.isEmpty())
+            problems << refusal;
+        else if (!forwardTo_.contains(port))
+            forwardTo_ << port;
     }
     xml_ = open(settings.xmlPort, QStringLiteral("XML"), &Follower::ReadXml);
     rotor_ = open(settings.rotorPort, QStringLiteral("Rotator"), &Follower::ReadRotor);
@@ -198,13 +226,44 @@ void Follower::SetAddingContacts(bool on)
 void Follower::ReadWsjtx()
 {
     const bool more = Drain(wsjtx_, [this](const QNetworkDatagram& datagram) {
+        // What we forwarded ourselves coming back (a forward port of another
+        // program that forwards to us) would go round for ever.
+        if (datagram.senderPort() == forward_->localPort() && datagram.senderAddress().isLoopback())
+            return;
         // Forwarded as received, malformed or not: the other program judges for itself.
-        for (quint16 port : settings_.forwardPorts)
-            sender_->writeDatagram(datagram.data(), QHostAddress::LocalHost, port);
-        WsjtxDatagram(datagram.data());
+        for (quint16 port : forwardTo_)
+            forward_->writeDatagram(datagram.data(), QHostAddress::LocalHost, port);
+        const std::optional<WsjtxMessage> m = ParseWsjtx(datagram.data());
+        if (m) {
+            instances_[m->id] = Peer{datagram.senderAddress(), quint16(datagram.senderPort())};
+            lastInstance_ = m->id;
+        }
+        FollowWsjtx(m);
     });
     if (more)
         QTimer::singleShot(0, this, &Follower::ReadWsjtx);
+}
+
+void Follower::ReadReplies()
+{
+    const bool more = Drain(forward_, [this](const QNetworkDatagram& datagram) {
+        // A forward target's answer (a Heartbeat, Replay, Reply, Halt Tx,
+        // Free Text, Location...) names the instance it is for; anything
+        // else is no answer of the protocol.
+        const std::optional<WsjtxMessage> m = ParseWsjtx(datagram.data());
+        if (!m) {
+            Bad();
+            return;
+        }
+        const auto to = instances_.constFind(instances_.contains(m->id) ? m->id : lastInstance_);
+        if (to == instances_.constEnd())
+            return;  // no instance heard yet to relay to
+        // From the port WSJT-X sends to, the server it knows, when that is one address of ours.
+        QUdpSocket* from = settings_.multicastGroup.trimmed().isEmpty() && wsjtx_ ? wsjtx_ : forward_;
+        from->writeDatagram(datagram.data(), to->address, to->port);
+    });
+    if (more)
+        QTimer::singleShot(0, this, &Follower::ReadReplies);
 }
 
 void Follower::ReadXml()
@@ -222,9 +281,10 @@ void Follower::ReadRotor()
         QTimer::singleShot(0, this, &Follower::ReadRotor);
 }
 
-void Follower::WsjtxDatagram(const QByteArray& datagram)
+void Follower::WsjtxDatagram(const QByteArray& datagram) { FollowWsjtx(ParseWsjtx(datagram)); }
+
+void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
 {
-    const std::optional<WsjtxMessage> m = ParseWsjtx(datagram);
     if (!m) {
         Bad();
         return;

@@ -26,7 +26,8 @@ struct ListenSettings {
     // A multicast group such as 224.0.0.1 or 239.255.0.1 to join instead of
     // listening on 127.0.0.1; empty for unicast.
     QString multicastGroup;
-    // Local ports every WSJT-X datagram is re-sent to, unchanged.
+    // Local ports every WSJT-X datagram is re-sent to, unchanged; what the
+    // programs there answer goes back to the WSJT-X instance it answers.
     QList<quint16> forwardPorts;
     quint16 xmlPort = 12060;
     quint16 rotorPort = 12040;
@@ -37,6 +38,9 @@ struct ListenSettings {
     // "2238, 2239" and back; false when a word is no port.
     static bool ParsePorts(const QString& text, QList<quint16>& ports);
     static QString PortsText(const QList<quint16>& ports);
+    // Why a forward port is refused ("" when it is not): one of this
+    // program's own ports would send every datagram round for ever.
+    QString ForwardRefusal(quint16 port) const;
 };
 
 class Follower : public QObject {
@@ -96,6 +100,8 @@ private:
     void ReadWsjtx();
     void ReadXml();
     void ReadRotor();
+    void ReadReplies();
+    void FollowWsjtx(const std::optional<WsjtxMessage>& m);
     void Heard(const QString& key, const QString& name, const QString& kind, const QString& message);
     void Target(const QString& key, const QString& call, const QString& grid);
     void GridStable();
@@ -110,7 +116,15 @@ private:
     QUdpSocket* wsjtx_ = nullptr;
     QUdpSocket* xml_ = nullptr;
     QUdpSocket* rotor_ = nullptr;
-    QUdpSocket* sender_ = nullptr;  // forwarding and rotator answers
+    QUdpSocket* sender_ = nullptr;  // rotator answers
+    QUdpSocket* forward_ = nullptr;  // forwarding, on 127.0.0.1; the forward targets' replies arrive here
+    QList<quint16> forwardTo_;       // the forward ports that were not refused
+    struct Peer {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+    QMap<QString, Peer> instances_;  // WSJT-X instances by id, where their datagrams came from
+    QString lastInstance_;
     bool following_ = false;
     bool turning_ = false;
     bool adding_ = false;

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -409,4 +411,82 @@ TEST_F(FollowTest, AFloodNeverLeavesTheFollowerDeaf)
     // And the next Status is taken too.
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
     EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }, 1000));
+}
+
+// "Forward to" one of the program's own ports would send each datagram
+// round for ever: it is refused and the window says why; the other forward
+// ports still get each datagram once.
+TEST_F(FollowTest, ForwardingToAnOwnPortIsRefused)
+{
+    Start();
+    Window().show();
+    QUdpSocket second;
+    ASSERT_TRUE(second.bind(QHostAddress::LocalHost, 0));
+    for (const quint16 own : {wsjtxPort, xmlPort, rotorPort}) {
+        SCOPED_TRACE(own);
+        Window().ForwardTo->setText(QStringLiteral("%1, %2").arg(second.localPort()).arg(own));
+        Window().ListenClick();
+        EXPECT_TRUE(Window().StatusLabel->text().contains(
+            QStringLiteral("Forward to port %1 refused: it is this program's own").arg(own)))
+            << Window().StatusLabel->text().toStdString();
+        const qint64 bad = Follower().Malformed();
+        SendWsjtx(logger::WsjtxHeartbeat(kId));
+        int received = 0;
+        WaitFor([&] {
+            while (second.hasPendingDatagrams())
+                received += second.receiveDatagram().isValid();
+            return false;
+        }, 500);
+        EXPECT_EQ(received, 1);
+        EXPECT_EQ(Follower().Malformed(), bad);
+    }
+    // The refusal goes with the port.
+    Window().ForwardTo->setText(QString::number(second.localPort()));
+    Window().ListenClick();
+    EXPECT_FALSE(Window().StatusLabel->text().contains(QStringLiteral("refused")));
+}
+
+// A forward is a relay: what the program behind a forward port answers
+// (udp_daemon, the protocol's reference server, answers a Heartbeat with its
+// own and asks for a Replay) reaches the WSJT-X instance it answers, from
+// the port that instance sends to.
+TEST_F(FollowTest, RepliesOfAForwardTargetReachTheWsjtxInstance)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("udp_daemon")).isEmpty())
+        GTEST_SKIP() << "udp_daemon is not installed (wsjtx)";
+    const quint16 daemonPort = FreeUdpPort();
+    QProcess daemon;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    daemon.setProcessEnvironment(environment);
+    daemon.setProcessChannelMode(QProcess::MergedChannels);
+    daemon.start(QStringLiteral("udp_daemon"), {QStringLiteral("-p"), QString::number(daemonPort)});
+    ASSERT_TRUE(daemon.waitForStarted(5000));
+    QSettings(platform::ProgramSettings()).setValue(QStringLiteral("Logger/ForwardTo"), QString::number(daemonPort));
+    StartFollowing();
+    QTest::qWait(500);  // the daemon's socket bound
+
+    QUdpSocket wsjtx;  // plays the WSJT-X instance
+    ASSERT_TRUE(wsjtx.bind(QHostAddress::LocalHost, 0));
+    QList<logger::WsjtxMessage> answers;
+    const bool answered = WaitFor([&] {
+        if (answers.isEmpty())
+            wsjtx.writeDatagram(logger::WsjtxHeartbeat(kId, 3), QHostAddress::LocalHost, wsjtxPort);
+        while (wsjtx.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = wsjtx.receiveDatagram();
+            EXPECT_EQ(datagram.senderPort(), wsjtxPort);
+            if (const auto m = logger::ParseWsjtx(datagram.data()))
+                answers << *m;
+        }
+        return answers.size() >= 2;
+    }, 10000);
+    daemon.terminate();
+    daemon.waitForFinished(3000);
+    ASSERT_TRUE(answered) << daemon.readAll().toStdString();
+    EXPECT_TRUE(daemon.readAll().contains("Discovered WSJT-X instance"));
+    EXPECT_EQ(answers[0].type, logger::WsjtxMessage::Type::Heartbeat);
+    EXPECT_EQ(answers[0].schema, 3u);
+    EXPECT_EQ(answers[0].id, kId);
+    EXPECT_EQ(answers[1].type, logger::WsjtxMessage::Type::Other);  // the Replay request
+    EXPECT_EQ(answers[1].id, kId);
 }

@@ -3,6 +3,7 @@
 #include "geo/locator.h"
 #include "platform/settings.h"
 
+#include <QDateTime>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QUdpSocket>
@@ -13,6 +14,7 @@ namespace logger {
 
 namespace {
 
+constexpr int kActionsKept = 5;        // actions shown with their times
 constexpr int kChangedInterval = 250;  // ms between two updates of the window at most
 constexpr int kDrainBudget = 20;      // ms of reading in one go before the event loop runs again
 
@@ -42,6 +44,39 @@ bool Drain(QUdpSocket* socket, Handle handle)
             return socket->hasPendingDatagrams();
     }
     return false;
+}
+
+// What the network may put in front of the user. A call is letters, digits
+// and "/", at most 13 of them; a grid is a 4- or 6-character locator; a name
+// (the sending program, its mode, a rotator) is at most 32 printable
+// characters. Anything else makes the datagram malformed, so that no text
+// from the network can stretch a window or add a line to it.
+bool IsCall(const QString& call)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9/]{1,13}$"));
+    return pattern.match(call).hasMatch();
+}
+
+bool IsLocator(const QString& grid)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-R]{2}[0-9]{2}([A-X]{2})?$"));
+    return pattern.match(grid).hasMatch();
+}
+
+bool IsName(const QString& name)
+{
+    if (name.size() > 32)
+        return false;
+    for (const QChar c : name)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+// A call and a grid each empty or well formed.
+bool IsStation(const QString& call, const QString& grid)
+{
+    return (call.isEmpty() || IsCall(call)) && (grid.isEmpty() || IsLocator(grid));
 }
 
 QString DxText(const QString& call, const QString& grid)
@@ -150,9 +185,18 @@ QString Follower::Listen(const ListenSettings& settings)
     const auto open = [this, &problems](quint16 port, const QString& what, void (Follower::*read)()) {
         auto* socket = new QUdpSocket(this);
         // Unicast datagrams reach one socket only: a port another program
-        // holds is reported (use its "forward to"), never silently shared.
-        if (!socket->bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress))
-            problems << QStringLiteral("%1 port %2: %3").arg(what).arg(port).arg(socket->errorString());
+        // holds is reported with what to do about it, never silently shared.
+        if (!socket->bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress)) {
+            QString problem = QStringLiteral("%1 port %2: %3").arg(what).arg(port).arg(socket->errorString());
+            if (socket->error() == QAbstractSocket::AddressInUseError)
+                problem += what == QLatin1String("WSJT-X")
+                               ? QStringLiteral(" (another program listens there: have WSJT-X send to a multicast "
+                                                "group and enter it here, or let that program forward to another "
+                                                "port and enter that one here)")
+                               : QStringLiteral(" (another program listens there: choose another port here and "
+                                                "in the logger's broadcast settings)");
+            problems << problem;
+        }
         connect(socket, &QUdpSocket::readyRead, this, read);
         return socket;
     };
@@ -285,7 +329,9 @@ void Follower::WsjtxDatagram(const QByteArray& datagram) { FollowWsjtx(ParseWsjt
 
 void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
 {
-    if (!m) {
+    const QString call = m ? m->dxCall.trimmed().toUpper() : QString();
+    const QString grid = m ? m->dxGrid.trimmed().toUpper() : QString();
+    if (!m || !IsName(m->id) || !IsName(m->mode) || !IsStation(call, grid)) {
         Bad();
         return;
     }
@@ -298,14 +344,18 @@ void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
     case WsjtxMessage::Type::Status:
         Heard(key, m->id, kind,
               QStringLiteral("status %1 %2 MHz; DX %3")
-                  .arg(m->mode, QString::number(double(m->frequencyHz) / 1e6, 'f', 6), DxText(m->dxCall, m->dxGrid)));
-        Target(key, m->dxCall.trimmed().toUpper(), m->dxGrid.trimmed().toUpper());
+                  .arg(m->mode, QString::number(double(m->frequencyHz) / 1e6, 'f', 6), DxText(call, grid)),
+              QStringLiteral("status"));
+        Target(key, call, grid);
         break;
-    case WsjtxMessage::Type::QsoLogged:
-        Heard(key, m->id, kind,
-              QStringLiteral("logged %1 %2").arg(DxText(m->dxCall, m->dxGrid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band));
-        LoggedContact(m->dxCall.trimmed().toUpper(), m->dxGrid.trimmed().toUpper(), m->band);
+    case WsjtxMessage::Type::QsoLogged: {
+        // The logged station is named as such: WSJT-X's DX is already the next one.
+        const QString logged =
+            QStringLiteral("logged %1 %2").arg(DxText(call, grid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band);
+        Heard(key, m->id, kind, logged, logged);
+        LoggedContact(call, grid, m->band);
         break;
+    }
     case WsjtxMessage::Type::Close:
         Heard(key, m->id, kind, QStringLiteral("closed"));
         break;
@@ -315,43 +365,63 @@ void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
     }
 }
 
-void Follower::XmlDatagram(const QByteArray& datagram)
+namespace {
+
+bool IsRotorPacket(const XmlMessage& m)
+{
+    return m.kind == XmlMessage::Kind::Rotor || m.kind == XmlMessage::Kind::RotorStop;
+}
+
+// A message of the family, well formed, that the loggers send to the other
+// port, or one that carries nothing for us, is ignored on either port alike;
+// the rest that does not parse is malformed.
+std::optional<XmlMessage> XmlFor(const QByteArray& datagram, bool rotorPort, bool& malformed)
 {
     bool known = false;
-    const std::optional<XmlMessage> m = ParseXml(datagram, &known);
-    if (!m) {
-        if (!known)
-            Bad();
-        return;
+    std::optional<XmlMessage> m = ParseXml(datagram, &known);
+    malformed = !m && !known;
+    if (m && IsRotorPacket(*m) != rotorPort)
+        return std::nullopt;
+    if (m && (!IsName(m->app) || !IsName(m->rotor) || !IsStation(m->call, m->grid))) {
+        malformed = true;
+        return std::nullopt;
     }
+    return m;
+}
+
+}  // namespace
+
+void Follower::XmlDatagram(const QByteArray& datagram)
+{
+    bool malformed = false;
+    const std::optional<XmlMessage> m = XmlFor(datagram, false, malformed);
+    if (malformed)
+        Bad();
+    if (!m)
+        return;
     const QString name = m->app.isEmpty() ? QStringLiteral("Logger") : m->app;
     const QString key = QStringLiteral("xml:") + name;
-    switch (m->kind) {
-    case XmlMessage::Kind::Lookup:
-        Heard(key, name, QStringLiteral("XML"), QStringLiteral("entering %1").arg(DxText(m->call, m->grid)));
+    if (m->kind == XmlMessage::Kind::Lookup) {
+        Heard(key, name, QStringLiteral("XML"), QStringLiteral("entering %1").arg(DxText(m->call, m->grid)),
+              QStringLiteral("entering"));
         Target(key, m->call, m->grid);
-        break;
-    case XmlMessage::Kind::Contact:
-        Heard(key, name, QStringLiteral("XML"),
-              QStringLiteral("logged %1 %2").arg(DxText(m->call, m->grid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band));
+    } else {
+        const QString logged =
+            QStringLiteral("logged %1 %2").arg(DxText(m->call, m->grid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band);
+        Heard(key, name, QStringLiteral("XML"), logged, logged);
         Target(key, m->call, m->grid);
         LoggedContact(m->call, m->grid, m->band);
-        break;
-    default:  // rotator packets belong on the rotator port
-        Bad();
-        break;
     }
 }
 
 void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sender)
 {
-    bool known = false;
-    const std::optional<XmlMessage> m = ParseXml(datagram, &known);
-    if (!m || (m->kind != XmlMessage::Kind::Rotor && m->kind != XmlMessage::Kind::RotorStop)) {
-        if (!known)
-            Bad();
-        return;  // a well-formed message of the family that is no rotator packet: not ours
-    }
+    bool malformed = false;
+    const std::optional<XmlMessage> m = XmlFor(datagram, true, malformed);
+    if (malformed)
+        Bad();
+    if (!m)
+        return;
     rotorName_ = m->rotor;
     rotorPeer_ = sender.isNull() ? QHostAddress(QHostAddress::LocalHost) : sender;
     if (!rotorAnswer_.isActive())
@@ -379,10 +449,12 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
                    m->bidirectional ? QStringLiteral(", bidirectional") : QString()));
     if (!turning_) {
         lastAction_ = QStringLiteral("Turn request ignored: \"Turn with the logger\" is off");
+        NoteChange();
         return;
     }
     host_.TurnAntenna(azimuth);
     lastAction_ = QStringLiteral("Antenna turned to %1° at the logger's request").arg(azimuth, 0, 'f', 1);
+    NoteChange();
 }
 
 void Follower::AnswerRotor()
@@ -393,14 +465,21 @@ void Follower::AnswerRotor()
     sender_->writeDatagram(RotorAnswer(rotorName_, *heading), rotorPeer_, settings_.rotorAnswerPort);
 }
 
-void Follower::Heard(const QString& key, const QString& name, const QString& kind, const QString& message)
+void Follower::Heard(const QString& key, const QString& name, const QString& kind, const QString& message,
+                     const QString& station)
 {
     Source& s = sources_[key];
     s.name = name;
     s.kind = kind;
     s.lastMessage = message;
     s.heard.start();
-    lastSource_ = key;
+    // The status line stays with the source whose station the calculator
+    // was given, whatever the others send in between (heartbeats...).
+    if (!station.isEmpty()) {
+        s.station = station;
+        s.stationHeard.start();
+        lastSource_ = key;
+    }
     NoteChange();
 }
 
@@ -415,7 +494,9 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     // completed form is what the result is checked against.
     QString given = grid;
     QString locator = Grid(given);
+    QString from = QStringLiteral("sent by %1").arg(s.name);
     if (locator.isEmpty() && !call.isEmpty()) {
+        from = QStringLiteral("%1's grid in the station table").arg(call);
         given = host_.GridOfCall(call).trimmed().toUpper();
         locator = Grid(given);
         if (locator.isEmpty()) {
@@ -433,7 +514,7 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     }
     applied_ = locator;
     appliedAsGiven_ = given;
-    lastAction_ = QStringLiteral("%1 calculated").arg(given);
+    lastAction_ = QStringLiteral("%1 calculated (%2)").arg(given, from);
     if (turning_)
         stable_.start();  // restarted by every new grid: the antenna waits for a steady one
     NoteChange();
@@ -475,6 +556,12 @@ void Follower::Bad()
 
 void Follower::NoteChange()
 {
+    // Every action is followed by a change: the history takes the new ones.
+    if (!lastAction_.isEmpty() && (actions_.isEmpty() || actions_.front().text != lastAction_)) {
+        actions_.prepend(Action{QDateTime::currentDateTimeUtc(), lastAction_});
+        while (actions_.size() > kActionsKept)
+            actions_.removeLast();
+    }
     if (!changed_.isActive())
         changed_.start();
 }
@@ -484,18 +571,30 @@ QString Follower::StatusLine() const
     if (!sources_.contains(lastSource_))
         return problems_.isEmpty() ? QStringLiteral("Nothing heard yet") : problems_;
     const Source& s = sources_[lastSource_];
-    QString line = QStringLiteral("%1 (%2) %3 %4 s ago; DX %5")
-                       .arg(s.name, s.kind, s.lastMessage.section(QLatin1Char(' '), 0, 0))
-                       .arg(s.heard.elapsed() / 1000)
-                       .arg(DxText(s.dxCall, s.dxGrid));
-    return line;
+    return QStringLiteral("%1 (%2) %3 %4 s ago; DX %5")
+        .arg(s.name, s.kind, s.station)
+        .arg(s.stationHeard.elapsed() / 1000)
+        .arg(DxText(s.dxCall, s.dxGrid));
 }
 
 QStringList Follower::LastMessages() const
 {
     QStringList lines;
-    for (const Source& s : sources_)
-        lines << QStringLiteral("%1 (%2), %3 s ago: %4").arg(s.name, s.kind).arg(s.heard.elapsed() / 1000).arg(s.lastMessage);
+    for (const Source& s : sources_) {
+        QString line = QStringLiteral("%1 (%2), %3 s ago: %4").arg(s.name, s.kind).arg(s.heard.elapsed() / 1000).arg(s.lastMessage);
+        // A heartbeat says nothing of the station: the one it is working stays in view.
+        if (!s.lastMessage.contains(QLatin1String("DX ")) && !(s.dxCall.isEmpty() && s.dxGrid.isEmpty()))
+            line += QStringLiteral("; DX %1").arg(DxText(s.dxCall, s.dxGrid));
+        lines << line;
+    }
+    return lines;
+}
+
+QStringList Follower::Actions() const
+{
+    QStringList lines;
+    for (const Action& a : actions_)
+        lines << a.at.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + a.text;
     return lines;
 }
 

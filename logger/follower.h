@@ -9,6 +9,7 @@
 #include "logger/wsjtxmessage.h"
 #include "logger/xmlmessage.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
@@ -71,12 +72,16 @@ public:
     void RotorDatagram(const QByteArray& datagram, const QHostAddress& sender);
 
     qint64 Malformed() const { return malformed_; }
-    // "WSJT-X (schema 2) heartbeat 3 s ago; DX W5ABC EM15FL", of the source heard last.
+    // "WSJT-X (schema 2) status 3 s ago; DX W5ABC EM15FL": the source that
+    // last sent a station (a Status, a lookup, a contact), when it did.
     QString StatusLine() const;
-    // One line a source: the last message seen from it.
+    // One line a source: the last message seen from it, when, and its DX.
     QStringList LastMessages() const;
-    // What following did last ("EM15FL calculated", "W5ABC: no grid known"...).
+    // What following did last ("EM15FL calculated (sent by WSJT-X)",
+    // "W5ABC: no grid sent and none in the station table"...).
     QString LastAction() const { return lastAction_; }
+    // The last few actions, newest first, each after its UTC time ("04:41:07 ...").
+    QStringList Actions() const;
 
     // The DX grid must stay this long before the antenna turns (tests shorten it).
     void SetStableDelay(int milliseconds) { stable_.setInterval(milliseconds); }
@@ -96,13 +101,20 @@ private:
         QString lastMessage;
         QString dxCall, dxGrid;
         QElapsedTimer heard;
+        QString station;  // "status", "entering", "logged K5NEW EM12 2m": its last message naming a station
+        QElapsedTimer stationHeard;
+    };
+    struct Action {
+        QDateTime at;
+        QString text;
     };
     void ReadWsjtx();
     void ReadXml();
     void ReadRotor();
     void ReadReplies();
     void FollowWsjtx(const std::optional<WsjtxMessage>& m);
-    void Heard(const QString& key, const QString& name, const QString& kind, const QString& message);
+    void Heard(const QString& key, const QString& name, const QString& kind, const QString& message,
+               const QString& station = QString());
     void Target(const QString& key, const QString& call, const QString& grid);
     void GridStable();
     void LoggedContact(const QString& call, const QString& grid, const QString& band);
@@ -135,6 +147,7 @@ private:
     QString appliedAsGiven_;
     QString turnedTo_;  // the target the antenna was last turned to
     QString lastAction_;
+    QList<Action> actions_;  // newest first
     QString rotorName_;
     QHostAddress rotorPeer_;
     QTimer stable_;

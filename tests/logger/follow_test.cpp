@@ -15,6 +15,7 @@
 #include "support/forms_fixture.h"
 #include "udp_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,7 +128,7 @@ TEST_F(FollowTest, StatusWithGridCalculatesAndCallAloneIsLookedUp)
     EXPECT_TRUE(Form1->ResultsCurrent());
     // One the table does not know changes nothing and says so.
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("N0NE"), QString()));
-    ASSERT_TRUE(WaitFor([] { return Window().ActionLabel->text().startsWith(QStringLiteral("N0NE: no grid")); }));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("N0NE: no grid")); }));
     EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("FN42"));
 
     // The contest loggers' lookup does the same.
@@ -489,4 +492,150 @@ TEST_F(FollowTest, RepliesOfAForwardTargetReachTheWsjtxInstance)
     EXPECT_EQ(answers[0].id, kId);
     EXPECT_EQ(answers[1].type, logger::WsjtxMessage::Type::Other);  // the Replay request
     EXPECT_EQ(answers[1].id, kId);
+}
+
+// What the network sends is shown and used only when it looks like what it
+// claims to be; anything else is counted as malformed and shown nowhere, and
+// no text from the network widens the window. A well-formed message sent to
+// the other contest-logger port is ignored on either port alike.
+TEST_F(FollowTest, OnlyCallsAndLocatorsAreShownOrUsed)
+{
+    StartFollowing();
+    Window().show();
+    Window().adjustSize();
+    QTest::qWait(50);
+    const int width = Window().width();
+    const QString huge(60000, QLatin1Char('W'));
+    const QString fake = QStringLiteral("W5ABC\nROTATOR (XML), 0 S AGO: TURN 2M YAGI TO 180.0\u00b0");
+    enum Port { Wsjtx, Xml, Rotor };
+    const struct {
+        const char* what;
+        Port port;
+        QByteArray datagram;
+        bool malformed;
+    } cases[] = {
+        {"a 60,000-character call", Wsjtx, logger::WsjtxStatus(kId, huge, QString()), true},
+        {"a call with a line of its own", Wsjtx, logger::WsjtxStatus(kId, fake, QString()), true},
+        {"a 14-character call", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("VE3/W5ABCD/QRP"), QString()), true},
+        {"a grid that is no locator", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("XX99ZZ")), true},
+        {"a grid of 3 characters", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM1")), true},
+        {"a 60,000-character instance", Wsjtx, logger::WsjtxHeartbeat(huge), true},
+        {"an instance with a line break", Wsjtx, logger::WsjtxHeartbeat(QStringLiteral("WSJT-X\nfake")), true},
+        {"a logged contact with a call of 60,000", Wsjtx, logger::WsjtxQsoLogged(kId, huge, QStringLiteral("EM12"), 144174000), true},
+        {"an empty DX (no station entered)", Wsjtx, logger::WsjtxStatus(kId, QString(), QString()), false},
+        {"a 13-character call", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("VE3/W5ABC/QRP"), QString()), false},
+        {"a lookup of 60,000", Xml, "<lookupinfo><call>" + huge.toUtf8() + "</call></lookupinfo>", true},
+        {"a lookup with a line break", Xml, "<lookupinfo><call>" + fake.toUtf8() + "</call></lookupinfo>", true},
+        {"a lookup of a grid that is none", Xml, "<lookupinfo><call>W5ABC</call><gridsquare>EM1</gridsquare></lookupinfo>", true},
+        {"a logger name of 60,000", Xml, "<lookupinfo><app>" + huge.toUtf8() + "</app><call>W5ABC</call></lookupinfo>", true},
+        {"a cleared entry", Xml, "<lookupinfo><app>N1MM</app><call></call></lookupinfo>", false},
+        {"a rotator packet on the XML port", Xml, "<N1MMRotor><rotor>Yagi</rotor><goazi>10</goazi></N1MMRotor>", false},
+        {"a lookup on the rotator port", Rotor, "<lookupinfo><call>W5ABC</call></lookupinfo>", false},
+        {"a rotator named with a line break", Rotor, "<N1MMRotor><rotor>" + fake.toUtf8() + "</rotor><goazi>10</goazi></N1MMRotor>", true},
+        {"a rotator name of 60,000", Rotor, "<N1MMRotor><rotor>" + huge.toUtf8() + "</rotor><goazi>10</goazi></N1MMRotor>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = Follower().Malformed();
+        if (c.port == Wsjtx)
+            Follower().WsjtxDatagram(c.datagram);
+        else if (c.port == Xml)
+            Follower().XmlDatagram(c.datagram);
+        else
+            Follower().RotorDatagram(c.datagram, QHostAddress(QHostAddress::LocalHost));
+        EXPECT_EQ(Follower().Malformed() - before, c.malformed ? 1 : 0);
+    }
+    QTest::qWait(400);  // the window brought up to date
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("EM13KF"));  // nothing was followed
+    const QString shown = Window().Messages->toPlainText() + Window().StatusLabel->text() + Window().ActionLabel->text();
+    EXPECT_FALSE(shown.contains(QStringLiteral("WWWWWWWWWWWWWW"))) << shown.left(300).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("ROTATOR"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("fake"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VE3/W5ABC/QRP"))) << shown.toStdString();
+    // The longest a network text may be, everywhere at once: the window keeps its width.
+    Follower().WsjtxDatagram(logger::WsjtxStatus(QString(32, QLatin1Char('I')), QStringLiteral("VE3/W5ABC/QRP"),
+                                                 QStringLiteral("EM15FL"), 144174000, QString(32, QLatin1Char('M'))));
+    Follower().XmlDatagram("<lookupinfo><app>" + QByteArray(32, 'A') + "</app><call>VE3/W5ABC/QRP</call></lookupinfo>");
+    QTest::qWait(400);
+    EXPECT_EQ(Window().width(), width);
+    EXPECT_LE(Window().minimumSizeHint().width(), width);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Two sources at once: each keeps its own line; the status line stays with
+// the one whose station the calculator has, however often the other sends a
+// heartbeat; a logged contact is named as such, apart from the DX WSJT-X has
+// moved on to; the last actions come with their times and say where a grid
+// came from.
+TEST_F(FollowTest, EachSourceHasItsLineAndActionsAreKept)
+{
+    StartFollowing();
+    Window().show();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("N0NEW"), QStringLiteral("EN35AB")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EN35AB"); }));
+    SendWsjtx(logger::WsjtxQsoLogged(kId, QStringLiteral("K5NEW"), QStringLiteral("EM12"), 144174000));
+    ASSERT_TRUE(WaitFor([] { return Follower().StatusLine().startsWith(QStringLiteral("WSJT-X (schema 2) logged K5NEW EM12 2m")); }))
+        << Follower().StatusLine().toStdString();
+    EXPECT_TRUE(Follower().StatusLine().endsWith(QStringLiteral("DX N0NEW EN35AB"))) << Follower().StatusLine().toStdString();
+
+    Send("<lookupinfo><app>N1MM</app><call>K1ABC</call></lookupinfo>", xmlPort);  // its grid from the table
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
+    SendWsjtx(logger::WsjtxHeartbeat(kId));
+    ASSERT_TRUE(WaitFor([] { return Window().Messages->toPlainText().contains(QStringLiteral("heartbeat")); }));
+    EXPECT_TRUE(Window().StatusLabel->text().startsWith(QStringLiteral("N1MM (XML) entering 0 s ago; DX K1ABC")))
+        << Window().StatusLabel->text().toStdString();
+    const QStringList lines = Window().Messages->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << Window().Messages->toPlainText().toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("N1MM (XML), 0 s ago: entering K1ABC")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("WSJT-X (schema 2), 0 s ago: heartbeat; DX N0NEW EN35AB")).size(), 1);
+
+    const QStringList actions = Follower().Actions();
+    ASSERT_GE(actions.size(), 2);
+    const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
+    EXPECT_TRUE(stamped.match(actions[0]).hasMatch()) << actions[0].toStdString();
+    EXPECT_TRUE(actions[0].endsWith(QStringLiteral("FN42 calculated (K1ABC's grid in the station table)"))) << actions[0].toStdString();
+    EXPECT_TRUE(actions[1].endsWith(QStringLiteral("EN35AB calculated (sent by WSJT-X)"))) << actions[1].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Window().ActionLabel->text() == actions.join(QLatin1Char('\n')); }));
+}
+
+// Every control of the Logger window and both entries of the Logger menu
+// have an Alt letter, none twice; the window comes back where it was left.
+TEST_F(FollowTest, TheLoggerWindowHasAltLettersAndKeepsItsPlace)
+{
+    Start();
+    const auto letter = [](QString text) {
+        text.remove(QLatin1String("&&"));
+        const int at = int(text.indexOf(QLatin1Char('&')));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QChar> letters;
+    for (QAbstractButton* button : Window().findChildren<QAbstractButton*>())
+        letters << letter(button->text());
+    for (QLabel* label : Window().findChildren<QLabel*>())
+        if (label->buddy())
+            letters << letter(label->text());
+    for (QWidget* box : QList<QWidget*>{Window().WsjtxPort, Window().MulticastGroup, Window().ForwardTo, Window().XmlPort,
+                                         Window().RotorPort, Window().RotorAnswerPort, Window().Messages}) {
+        bool labelled = false;
+        for (QLabel* label : Window().findChildren<QLabel*>())
+            labelled = labelled || label->buddy() == box;
+        EXPECT_TRUE(labelled) << box->metaObject()->className();
+    }
+    EXPECT_EQ(letters.size(), 4 + 7);  // Listen and three boxes; seven labelled fields
+    EXPECT_FALSE(letters.contains(QChar()));
+    EXPECT_EQ(QSet<QChar>(letters.begin(), letters.end()).size(), letters.size());
+    EXPECT_NE(letter(Form1->LoggerWindow1->text()), QChar());
+    EXPECT_NE(letter(Form1->Followlogger1->text()), QChar());
+    EXPECT_NE(letter(Form1->LoggerWindow1->text()), letter(Form1->Followlogger1->text()));
+
+    Window().show();
+    Window().move(300, 211);
+    Window().resize(600, 500);
+    QTest::qWait(50);
+    const QRect place = Window().geometry();
+    app::DestroyForms();
+    Start();
+    Window().show();
+    QTest::qWait(50);
+    EXPECT_EQ(Window().geometry(), place);
 }

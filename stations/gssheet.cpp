@@ -14,6 +14,7 @@
 #include "rotator/rotator.h"
 #include "platform/wholefile.h"
 #include "rover/printgrid.h"
+#include "stations/callindex.h"
 #include "stations/distances.h"
 #include "stations/exports.h"
 #include "stations/importlog.h"
@@ -210,6 +211,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     move(167, 363);
+    calls_ = new stations::CallIndex(*StringGrid1, this);
     // The summary of the last Calculate, on a line of its own under the designed client area.
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));

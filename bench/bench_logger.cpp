@@ -3,6 +3,10 @@
 //  - BM_DatagramToShownResult: a WSJT-X Status with a new DX grid, from the
 //    send to the azimuth shown in the calculator (median of 1,000 datagrams,
 //    the grid alternating so that every one is calculated);
+//  - BM_IndexAfterLoad400k, BM_LookupCall400k, BM_MergeNewContact400k,
+//    BM_MergeKnownContact400k: a call looked up and a logged contact merged
+//    through the logger host with a station table of 400,000 rows, beside
+//    BM_MergeWholeTable400k, the whole-table append;
 //  - BM_Garbage10kPerSecond: a second thread sends 10,000 malformed datagrams
 //    a second for 3 s while the calculator is asked to calculate every 50 ms
 //    and a WSJT-X Status with a new grid comes every 100 ms; reported: the
@@ -11,6 +15,7 @@
 //    counted as malformed and dropped by the kernel for the program's socket
 //    (its receive buffer full), and how many Statuses were followed.
 #include "app/startup.h"
+#include "bench/stationgen.h"
 #include "calculator/loggerhost.h"
 #include "calculator/yuqbd2.h"
 #include "logger/follower.h"
@@ -18,6 +23,9 @@
 #include "logger/xmlmessage.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "stations/gssheet.h"
+#include "stations/logtable.h"
+#include "stations/stationfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,6 +235,100 @@ void BM_Garbage10kPerSecond(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Garbage10kPerSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A logged contact against a station table of 400,000 rows (the generated
+// contester's table): the call looked up as the follower does for a call sent
+// without a grid, and the contact merged into the table as "Add logged
+// contacts to the table" does, through the calculator's own logger host.
+constexpr int kBigTable = 400000;
+
+calculator::LoggerHostWindow& Host()
+{
+    static calculator::LoggerHostWindow host(*Form1);
+    return host;
+}
+
+void LoadBigTable()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    gridspreadsheet->StringGrid1->Assign(
+        stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt")));
+}
+
+// The first lookup after a load reads the table into the index once.
+void BM_IndexAfterLoad400k(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gridspreadsheet->StringGrid1->Assign(
+            stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt")));
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(Host().GridOfCall(bench::LastCallSign()));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_IndexAfterLoad400k)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The last station's call occurs nowhere else: a reading of the column would read all of it.
+void BM_LookupCall400k(benchmark::State& state)
+{
+    LoadBigTable();
+    const QString call = bench::LastCallSign();
+    if (Host().GridOfCall(call).isEmpty())
+        state.SkipWithError("the last station's call was not found");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Host().GridOfCall(call));
+}
+BENCHMARK(BM_LookupCall400k)->Unit(benchmark::kMicrosecond);
+
+// A contact of a call the table does not hold: a row added at the end.
+void BM_MergeNewContact400k(benchmark::State& state)
+{
+    LoadBigTable();
+    int n = 0;
+    for (auto _ : state) {
+        const QString call = QStringLiteral("N%1Q").arg(n++, 5, 36, QLatin1Char('0')).toUpper();
+        if (!Host().AddLoggedContact(call, QStringLiteral("EN35AB"), QStringLiteral("2m"))) {
+            state.SkipWithError("the contact was not added");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MergeNewContact400k)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A contact of the last station, on one band after another: merged into its row.
+void BM_MergeKnownContact400k(benchmark::State& state)
+{
+    LoadBigTable();
+    const QString call = bench::LastCallSign();
+    const QString grid = Host().GridOfCall(call);
+    const QString bands[] = {QStringLiteral("6m"), QStringLiteral("2m"), QStringLiteral("1.25m"), QStringLiteral("70cm")};
+    const int rows = gridspreadsheet->StringGrid1->RowCount();
+    int n = 0;
+    for (auto _ : state)
+        if (!Host().AddLoggedContact(call, grid, bands[n++ % 4])) {
+            state.SkipWithError("the contact was not merged");
+            break;
+        }
+    if (gridspreadsheet->StringGrid1->RowCount() != rows)
+        state.SkipWithError("the contact made a row of its own");
+}
+BENCHMARK(BM_MergeKnownContact400k)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// For comparison, the same contact appended the whole-table way (the log
+// import's path): the table copied, appended to and put back.
+void BM_MergeWholeTable400k(benchmark::State& state)
+{
+    LoadBigTable();
+    const logs::LogImport log = logs::ParseAdi("<CALL:5>N0NEW<GRIDSQUARE:6>EN35AB<BAND:2>2m<EOR>\n");
+    platform::StringGrid& grid = *gridspreadsheet->StringGrid1;
+    for (auto _ : state)
+        grid.Assign(stations::TableWithLog(grid.Table(), log, true));
+}
+BENCHMARK(BM_MergeWholeTable400k)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

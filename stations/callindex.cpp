@@ -11,28 +11,6 @@ namespace {
 
 QString CallKey(const QString& call) { return call.trimmed().toCaseFolded(); }
 
-QString PairKey(const QString& callKey, const QString& grid)
-{
-    return callKey.isEmpty() ? QString() : callKey + QLatin1Char(' ') + grid.trimmed().toCaseFolded();
-}
-
-void Insert(std::vector<int>& rows, int row) { rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row); }
-
-void Erase(std::unordered_map<QString, std::vector<int>>& map, const QString& key, int row)
-{
-    if (key.isEmpty())
-        return;
-    const auto it = map.find(key);
-    if (it == map.end())
-        return;
-    std::vector<int>& rows = it->second;
-    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
-    if (at != rows.end() && *at == row)
-        rows.erase(at);
-    if (rows.empty())
-        map.erase(it);
-}
-
 // An edit of more cells than this at once is cheaper to take in by reading the table again.
 constexpr int kCellsFollowed = 256;
 
@@ -71,7 +49,7 @@ void CallIndex::Cells(int firstRow, int lastRow, int firstCol, int lastCol)
         stale_ = true;
         return;
     }
-    if (lastCol >= kGridColumn && firstCol <= kCallColumn) {
+    if (firstCol <= kCallColumn && lastCol >= kCallColumn) {
         if (qint64(lastRow - firstRow + 1) * (lastCol - firstCol + 1) > kCellsFollowed) {
             stale_ = true;
             return;
@@ -92,7 +70,7 @@ void CallIndex::Appended(int firstRow, int lastRow)
         return;
     }
     callOf_.resize(std::size_t(lastRow) + 1);
-    pairOf_.resize(std::size_t(lastRow) + 1);
+    next_.resize(std::size_t(lastRow) + 1, -1);
     revision_ = grid_.Revision();
 }
 
@@ -105,7 +83,7 @@ void CallIndex::Cut(int firstRow, int lastRow)
     for (int r = firstRow; r <= lastRow; ++r)
         Take(r);
     callOf_.resize(std::size_t(firstRow));
-    pairOf_.resize(std::size_t(firstRow));
+    next_.resize(std::size_t(firstRow));
     revision_ = grid_.Revision();
 }
 
@@ -118,13 +96,21 @@ void CallIndex::Keep() const
 
 void CallIndex::Rebuild() const
 {
-    byCall_.clear();
-    byPair_.clear();
+    first_.clear();
     const int rows = grid_.RowCount();
+    first_.reserve(std::size_t(rows));
     callOf_.assign(std::size_t(rows), QString());
-    pairOf_.assign(std::size_t(rows), QString());
-    for (int r = 1; r < rows; ++r)
-        Put(r);
+    next_.assign(std::size_t(rows), -1);
+    // From the bottom up, each row goes in front of its call's list.
+    for (int r = rows - 1; r >= 1; --r) {
+        QString call = CallKey(grid_.Cells(kCallColumn, r));
+        if (call.isEmpty())
+            continue;
+        int& first = first_[call];  // 0, never an indexed row, for a call not seen yet
+        next_[std::size_t(r)] = first != 0 ? first : -1;
+        first = r;
+        callOf_[std::size_t(r)] = std::move(call);
+    }
     revision_ = grid_.Revision();
     stale_ = false;
 }
@@ -132,45 +118,67 @@ void CallIndex::Rebuild() const
 void CallIndex::Put(int row) const
 {
     const QString call = CallKey(grid_.Cells(kCallColumn, row));
-    const QString pair = PairKey(call, grid_.Cells(kGridColumn, row));
     callOf_[std::size_t(row)] = call;
-    pairOf_[std::size_t(row)] = pair;
-    // Rows are put in table order when the table is read, so most go at the end.
-    if (!call.isEmpty()) {
-        std::vector<int>& rows = byCall_[call];
-        if (rows.empty() || rows.back() < row)
-            rows.push_back(row);
-        else
-            Insert(rows, row);
-        std::vector<int>& pairs = byPair_[pair];
-        if (pairs.empty() || pairs.back() < row)
-            pairs.push_back(row);
-        else
-            Insert(pairs, row);
+    next_[std::size_t(row)] = -1;
+    if (call.isEmpty())
+        return;
+    const auto [it, fresh] = first_.try_emplace(call, row);
+    if (fresh)
+        return;
+    // In table order: before the first row after it.
+    if (it->second > row) {
+        next_[std::size_t(row)] = it->second;
+        it->second = row;
+        return;
     }
+    int at = it->second;
+    while (next_[std::size_t(at)] >= 0 && next_[std::size_t(at)] < row)
+        at = next_[std::size_t(at)];
+    next_[std::size_t(row)] = next_[std::size_t(at)];
+    next_[std::size_t(at)] = row;
 }
 
 void CallIndex::Take(int row) const
 {
-    Erase(byCall_, callOf_[std::size_t(row)], row);
-    Erase(byPair_, pairOf_[std::size_t(row)], row);
-    callOf_[std::size_t(row)].clear();
-    pairOf_[std::size_t(row)].clear();
+    QString& call = callOf_[std::size_t(row)];
+    if (call.isEmpty())
+        return;
+    const auto it = first_.find(call);
+    if (it != first_.end()) {
+        if (it->second == row) {
+            if (next_[std::size_t(row)] < 0)
+                first_.erase(it);
+            else
+                it->second = next_[std::size_t(row)];
+        } else {
+            int at = it->second;
+            while (at >= 0 && next_[std::size_t(at)] != row)
+                at = next_[std::size_t(at)];
+            if (at >= 0)
+                next_[std::size_t(at)] = next_[std::size_t(row)];
+        }
+    }
+    next_[std::size_t(row)] = -1;
+    call.clear();
 }
 
-const std::vector<int>& CallIndex::RowsOfCall(const QString& call) const
+std::vector<int> CallIndex::RowsOfCall(const QString& call) const
 {
-    static const std::vector<int> none;
     Keep();
-    const auto it = byCall_.find(CallKey(call));
-    return it == byCall_.end() ? none : it->second;
+    std::vector<int> rows;
+    const auto it = first_.find(CallKey(call));
+    for (int r = it == first_.end() ? -1 : it->second; r >= 0; r = next_[std::size_t(r)])
+        rows.push_back(r);
+    return rows;
 }
 
 int CallIndex::RowOf(const QString& call, const QString& grid) const
 {
-    Keep();
-    const auto it = byPair_.find(PairKey(CallKey(call), grid));
-    return it == byPair_.end() ? -1 : it->second.front();
+    const QString wanted = grid.trimmed();
+    for (const int r : RowsOfCall(call))
+        if (grid_.Cells(kGridColumn, r).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
 }
 
 }  // namespace stations

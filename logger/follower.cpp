@@ -5,10 +5,14 @@
 
 #include <QDateTime>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QUdpSocket>
 
 #include <cmath>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace logger {
 
@@ -98,6 +102,7 @@ ListenSettings ListenSettings::Load()
     };
     l.wsjtxPort = port("WsjtxPort", l.wsjtxPort);
     l.multicastGroup = s.value(QStringLiteral("MulticastGroup")).toString();
+    l.interfaceName = s.value(QStringLiteral("Interface")).toString();
     ParsePorts(s.value(QStringLiteral("ForwardTo")).toString(), l.forwardPorts);
     l.xmlPort = port("XmlPort", l.xmlPort);
     l.rotorPort = port("RotorPort", l.rotorPort);
@@ -111,6 +116,7 @@ void ListenSettings::Save() const
     s.beginGroup(QStringLiteral("Logger"));
     s.setValue(QStringLiteral("WsjtxPort"), wsjtxPort);
     s.setValue(QStringLiteral("MulticastGroup"), multicastGroup);
+    s.setValue(QStringLiteral("Interface"), interfaceName);
     s.setValue(QStringLiteral("ForwardTo"), PortsText(forwardPorts));
     s.setValue(QStringLiteral("XmlPort"), xmlPort);
     s.setValue(QStringLiteral("RotorPort"), rotorPort);
@@ -182,11 +188,28 @@ QString Follower::Listen(const ListenSettings& settings)
         *socket = nullptr;
     }
     QStringList problems;
-    const auto open = [this, &problems](quint16 port, const QString& what, void (Follower::*read)()) {
+    // The interface listened on: the loopback unless the user names one.
+    QNetworkInterface where;
+    const QString named = settings.interfaceName.trimmed();
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+        if (named.isEmpty() ? bool(i.flags() & QNetworkInterface::IsLoopBack) : i.name() == named)
+            where = i;
+    QHostAddress address(QHostAddress::LocalHost);
+    if (!named.isEmpty()) {
+        QHostAddress first;
+        for (const QNetworkAddressEntry& entry : where.addressEntries())
+            if (first.isNull() && entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                first = entry.ip();
+        if (first.isNull())
+            problems << QStringLiteral("'%1' is no network interface with an IPv4 address; listening on 127.0.0.1").arg(named);
+        else
+            address = first;
+    }
+    const auto open = [this, &problems, address](quint16 port, const QString& what, void (Follower::*read)()) {
         auto* socket = new QUdpSocket(this);
         // Unicast datagrams reach one socket only: a port another program
         // holds is reported with what to do about it, never silently shared.
-        if (!socket->bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress)) {
+        if (!socket->bind(address, port, QUdpSocket::DontShareAddress)) {
             QString problem = QStringLiteral("%1 port %2: %3").arg(what).arg(port).arg(socket->errorString());
             if (socket->error() == QAbstractSocket::AddressInUseError)
                 problem += what == QLatin1String("WSJT-X")
@@ -203,13 +226,19 @@ QString Follower::Listen(const ListenSettings& settings)
     const QHostAddress group(settings.multicastGroup.trimmed());
     if (!settings.multicastGroup.trimmed().isEmpty() && group.isMulticast() &&
         group.protocol() == QAbstractSocket::IPv4Protocol) {
-        // Other programs listen on the same group and port: share it with them.
+        // Other programs listen on the same group and port: share it with
+        // them. Bound to the group itself, the socket takes only what was
+        // sent to it: neither unicast to the port nor another group a
+        // socket of the machine joined.
         wsjtx_ = new QUdpSocket(this);
-        if (!wsjtx_->bind(QHostAddress::AnyIPv4, settings.wsjtxPort,
-                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        if (!wsjtx_->bind(group, settings.wsjtxPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
             problems << QStringLiteral("WSJT-X port %1: %2").arg(settings.wsjtxPort).arg(wsjtx_->errorString());
-        else if (!wsjtx_->joinMulticastGroup(group))
-            problems << QStringLiteral("multicast group %1: %2").arg(group.toString(), wsjtx_->errorString());
+        else if (!wsjtx_->joinMulticastGroup(group, where))
+            problems << QStringLiteral("multicast group %1 on %2: %3").arg(group.toString(), where.name(), wsjtx_->errorString());
+#ifdef IP_MULTICAST_ALL
+        const int off = 0;
+        ::setsockopt(int(wsjtx_->socketDescriptor()), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
+#endif
         connect(wsjtx_, &QUdpSocket::readyRead, this, &Follower::ReadWsjtx);
     } else {
         if (!settings.multicastGroup.trimmed().isEmpty())

@@ -27,6 +27,10 @@ struct ListenSettings {
     // A multicast group such as 224.0.0.1 or 239.255.0.1 to join instead of
     // listening on 127.0.0.1; empty for unicast.
     QString multicastGroup;
+    // The network interface listened on, by name ("eth0"): the multicast
+    // group is joined there and the unicast ports listen on its address.
+    // Empty: the loopback, 127.0.0.1.
+    QString interfaceName;
     // Local ports every WSJT-X datagram is re-sent to, unchanged; what the
     // programs there answer goes back to the WSJT-X instance it answers.
     QList<quint16> forwardPorts;

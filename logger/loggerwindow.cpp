@@ -38,6 +38,10 @@ LoggerWindow::LoggerWindow(Follower& follower, QWidget* parent) : QWidget(parent
     MulticastGroup = new QLineEdit(listen);
     MulticastGroup->setPlaceholderText(QStringLiteral("unicast on 127.0.0.1"));
     MulticastGroup->setToolTip(QStringLiteral("WSJT-X's multicast group (224.0.0.1 or 239.x.x.x), or empty"));
+    Interface = new QLineEdit(listen);
+    Interface->setPlaceholderText(QStringLiteral("the loopback, 127.0.0.1"));
+    Interface->setToolTip(QStringLiteral("A network interface by name (such as eth0) to listen on instead of the "
+                                         "loopback: for a logger on another machine"));
     ForwardTo = new QLineEdit(listen);
     ForwardTo->setPlaceholderText(QStringLiteral("e.g. 2238, 2239"));
     ForwardTo->setToolTip(QStringLiteral("Local ports each WSJT-X datagram is re-sent to, unchanged; "
@@ -48,6 +52,7 @@ LoggerWindow::LoggerWindow(Follower& follower, QWidget* parent) : QWidget(parent
     // Each box with its Alt letter on its label.
     form->addRow(QStringLiteral("WSJT-X &port:"), WsjtxPort);
     form->addRow(QStringLiteral("&Multicast group:"), MulticastGroup);
+    form->addRow(QStringLiteral("&Interface:"), Interface);
     form->addRow(QStringLiteral("F&orward to ports:"), ForwardTo);
     form->addRow(QStringLiteral("Contest logger &XML port:"), XmlPort);
     form->addRow(QStringLiteral("&Rotator packets port:"), RotorPort);
@@ -110,6 +115,7 @@ void LoggerWindow::ShowSettings()
     const ListenSettings& s = follower_.Settings();
     WsjtxPort->setValue(s.wsjtxPort);
     MulticastGroup->setText(s.multicastGroup);
+    Interface->setText(s.interfaceName);
     ForwardTo->setText(ListenSettings::PortsText(s.forwardPorts));
     XmlPort->setValue(s.xmlPort);
     RotorPort->setValue(s.rotorPort);
@@ -124,6 +130,7 @@ void LoggerWindow::ListenClick()
     ListenSettings s;
     s.wsjtxPort = quint16(WsjtxPort->value());
     s.multicastGroup = MulticastGroup->text().trimmed();
+    s.interfaceName = Interface->text().trimmed();
     if (!ListenSettings::ParsePorts(ForwardTo->text(), s.forwardPorts)) {
         StatusLabel->setText(QStringLiteral("\"%1\" is no list of ports").arg(ForwardTo->text()));
         return;

@@ -32,6 +32,7 @@ public:
 
     QSpinBox* WsjtxPort = nullptr;
     QLineEdit* MulticastGroup = nullptr;
+    QLineEdit* Interface = nullptr;
     QLineEdit* ForwardTo = nullptr;
     QSpinBox* XmlPort = nullptr;
     QSpinBox* RotorPort = nullptr;

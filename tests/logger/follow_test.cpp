@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -614,14 +615,14 @@ TEST_F(FollowTest, TheLoggerWindowHasAltLettersAndKeepsItsPlace)
     for (QLabel* label : Window().findChildren<QLabel*>())
         if (label->buddy())
             letters << letter(label->text());
-    for (QWidget* box : QList<QWidget*>{Window().WsjtxPort, Window().MulticastGroup, Window().ForwardTo, Window().XmlPort,
+    for (QWidget* box : QList<QWidget*>{Window().WsjtxPort, Window().MulticastGroup, Window().Interface, Window().ForwardTo, Window().XmlPort,
                                          Window().RotorPort, Window().RotorAnswerPort, Window().Messages}) {
         bool labelled = false;
         for (QLabel* label : Window().findChildren<QLabel*>())
             labelled = labelled || label->buddy() == box;
         EXPECT_TRUE(labelled) << box->metaObject()->className();
     }
-    EXPECT_EQ(letters.size(), 4 + 7);  // Listen and three boxes; seven labelled fields
+    EXPECT_EQ(letters.size(), 4 + 8);  // Listen and three boxes; eight labelled fields
     EXPECT_FALSE(letters.contains(QChar()));
     EXPECT_EQ(QSet<QChar>(letters.begin(), letters.end()).size(), letters.size());
     EXPECT_NE(letter(Form1->LoggerWindow1->text()), QChar());
@@ -638,4 +639,52 @@ TEST_F(FollowTest, TheLoggerWindowHasAltLettersAndKeepsItsPlace)
     Window().show();
     QTest::qWait(50);
     EXPECT_EQ(Window().geometry(), place);
+}
+
+// In multicast mode only what was sent to the joined group is followed: not
+// another group a second program of the machine joined on the same port,
+// not a unicast datagram to the port.
+TEST_F(FollowTest, MulticastTakesOnlyItsOwnGroup)
+{
+    StartFollowing();
+    Window().show();
+    Window().MulticastGroup->setText(QStringLiteral("224.0.0.1"));
+    Window().ListenClick();
+    ASSERT_TRUE(Follower().ListenProblems().isEmpty()) << Follower().ListenProblems().toStdString();
+    QNetworkInterface loopback;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+        if (i.flags() & QNetworkInterface::IsLoopBack)
+            loopback = i;
+    // Another program on 239.255.0.1, same port.
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("239.255.0.1")), wsjtxPort,
+                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(other.joinMulticastGroup(QHostAddress(QStringLiteral("239.255.0.1")), loopback));
+    QUdpSocket wsjtx;  // sends as WSJT-X does, on the loopback interface
+    ASSERT_TRUE(wsjtx.bind(QHostAddress::LocalHost, 0));
+    wsjtx.setMulticastInterface(loopback);
+    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    const auto send = [&](const QString& to, const QString& grid) {
+        wsjtx.writeDatagram(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), grid), QHostAddress(to), wsjtxPort);
+    };
+
+    send(QStringLiteral("224.0.0.1"), QStringLiteral("EM15FL"));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }));
+    send(QStringLiteral("239.255.0.1"), QStringLiteral("FN42"));
+    ASSERT_TRUE(WaitFor([&] { return other.hasPendingDatagrams(); }));  // it was sent
+    send(QStringLiteral("127.0.0.1"), QStringLiteral("EN35"));
+    QTest::qWait(300);
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("EM15FL"));
+    send(QStringLiteral("224.0.0.1"), QStringLiteral("DM79"));
+    EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("DM79"); }));
+    EXPECT_EQ(Follower().Malformed(), 0);
+
+    // A named interface that is none is said so, and the loopback is listened on.
+    Window().MulticastGroup->clear();
+    Window().Interface->setText(QStringLiteral("nosuch0"));
+    Window().ListenClick();
+    EXPECT_TRUE(Window().StatusLabel->text().contains(QStringLiteral("'nosuch0' is no network interface")))
+        << Window().StatusLabel->text().toStdString();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
+    EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
 }

@@ -67,6 +67,8 @@ QString LoggerHostWindow::CurrentTarget() const
 
 void LoggerHostWindow::TurnAntenna(double trueAzimuth) { rotator::TurnAntenna(trueAzimuth); }
 
+void LoggerHostWindow::StopAntenna() { rotator::StopAntenna(); }
+
 std::optional<double> LoggerHostWindow::AntennaHeading() const
 {
     const rotator::RotatorWindow* window = rotator::Window();

@@ -458,6 +458,14 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
     if (m->kind == XmlMessage::Kind::RotorStop) {
         Heard(QStringLiteral("rotor"), QStringLiteral("Rotator"), QStringLiteral("XML"),
               QStringLiteral("stop %1").arg(m->rotor));
+        // The logger drives the antenna only while the user lets it, its stop included.
+        if (!turning_) {
+            lastAction_ = QStringLiteral("Stop request ignored: \"Turn with the logger\" is off");
+        } else {
+            host_.StopAntenna();
+            lastAction_ = QStringLiteral("Antenna stopped at the logger's request");
+        }
+        NoteChange();
         return;
     }
     double azimuth = std::fmod(std::fmod(m->goAzimuth, 360.0) + 360.0, 360.0);

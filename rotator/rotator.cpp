@@ -43,6 +43,12 @@ void TurnAntenna(double trueAzimuth, const QString& fromLocator)
     window->TurnTo(trueAzimuth, fromLocator);
 }
 
+void StopAntenna()
+{
+    if (window)
+        window->StopButton->click();  // the window's own "Stop": the worker's rot_stop
+}
+
 void ReportProblem(const QString& text)
 {
     if (!window)

@@ -20,6 +20,8 @@ void ShowWindow();
 // Shows the window and turns the antenna (see RotatorWindow::TurnTo);
 // `fromLocator`, when given, is where the azimuth was computed from.
 void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString());
+// Stops the antenna at once (Hamlib's stop, sent ahead of the next poll).
+void StopAntenna();
 // Shows the window with a problem in its status line.
 void ReportProblem(const QString& text);
 

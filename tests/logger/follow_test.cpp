@@ -688,3 +688,40 @@ TEST_F(FollowTest, MulticastTakesOnlyItsOwnGroup)
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
     EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
 }
+
+// The contest logger's stop halts the antenna where it is (Hamlib's dummy
+// rotator behind rotctld turns a few degrees a second, so a turn across the
+// compass is still under way when the stop comes).
+TEST_F(FollowTest, TheLoggersStopStopsTheAntenna)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    RotatorConnectsAtStartTo(server);
+    Start();
+    rotator::RotatorWindow* rotor = rotator::Window();
+    rotor->SetPollInterval(100);
+    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
+    Form1->Logger().Window();  // opens the ports
+    const QByteArray turn = "<N1MMRotor><rotor>2M Yagi</rotor><goazi>300</goazi><offset>0</offset>"
+                            "<bidirectional>0</bidirectional></N1MMRotor>";
+    const QByteArray stop = "<N1MMRotor><stop>2M Yagi</stop></N1MMRotor>";
+    // Without "Turn with the logger" the stop is only shown, as a turn would be.
+    Send(stop, rotorPort);
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Stop request ignored")); }));
+
+    Window().TurnBox->setChecked(true);
+    Send(turn, rotorPort);
+    // Degrees between two headings, either way round.
+    const auto apart = [](double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); };
+    ASSERT_TRUE(WaitFor([&] { return apart(rotor->Heading().value_or(0), 0) > 2.0; }, 10000));  // under way
+    Send(stop, rotorPort);
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction() == QStringLiteral("Antenna stopped at the logger's request"); }));
+    QTest::qWait(500);  // the stop reached rotctld and the position was read again
+    const double stopped = rotor->Heading().value_or(-1);
+    QTest::qWait(1500);
+    const double later = rotor->Heading().value_or(-1);
+    EXPECT_GT(apart(stopped, 300.0), 10.0) << stopped;  // short of the target
+    EXPECT_LT(apart(later, stopped), 0.5) << "the antenna went on turning: " << stopped << " then " << later;
+}

@@ -620,7 +620,7 @@ QStringList Follower::LastMessages() const
     for (const Source& s : sources_) {
         QString line = QStringLiteral("%1 (%2), %3 s ago: %4").arg(s.name, s.kind).arg(s.heard.elapsed() / 1000).arg(s.lastMessage);
         // A heartbeat says nothing of the station: the one it is working stays in view.
-        if (!s.lastMessage.contains(QLatin1String("DX ")) && !(s.dxCall.isEmpty() && s.dxGrid.isEmpty()))
+        if (!(s.dxCall.isEmpty() && s.dxGrid.isEmpty()) && !s.lastMessage.contains(DxText(s.dxCall, s.dxGrid)))
             line += QStringLiteral("; DX %1").arg(DxText(s.dxCall, s.dxGrid));
         lines << line;
     }

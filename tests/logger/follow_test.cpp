@@ -587,8 +587,8 @@ TEST_F(FollowTest, EachSourceHasItsLineAndActionsAreKept)
         << Window().StatusLabel->text().toStdString();
     const QStringList lines = Window().Messages->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << Window().Messages->toPlainText().toStdString();
-    EXPECT_EQ(lines.filter(QStringLiteral("N1MM (XML), 0 s ago: entering K1ABC")).size(), 1);
-    EXPECT_EQ(lines.filter(QStringLiteral("WSJT-X (schema 2), 0 s ago: heartbeat; DX N0NEW EN35AB")).size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("N1MM (XML), 0 s ago: entering K1ABC")));  // its DX said once
+    EXPECT_TRUE(lines.contains(QStringLiteral("WSJT-X (schema 2), 0 s ago: heartbeat; DX N0NEW EN35AB")));
 
     const QStringList actions = Follower().Actions();
     ASSERT_GE(actions.size(), 2);

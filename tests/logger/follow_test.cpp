@@ -725,3 +725,22 @@ TEST_F(FollowTest, TheLoggersStopStopsTheAntenna)
     EXPECT_GT(apart(stopped, 300.0), 10.0) << stopped;  // short of the target
     EXPECT_LT(apart(later, stopped), 0.5) << "the antenna went on turning: " << stopped << " then " << later;
 }
+
+// A port another program holds is reported with the way out.
+TEST_F(FollowTest, AHeldPortNamesTheRemedy)
+{
+    QUdpSocket holder, xmlHolder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, wsjtxPort, QUdpSocket::DontShareAddress));
+    ASSERT_TRUE(xmlHolder.bind(QHostAddress::LocalHost, xmlPort, QUdpSocket::DontShareAddress));
+    Start();
+    Window().show();
+    const QString problems = Follower().ListenProblems();
+    EXPECT_TRUE(problems.contains(QStringLiteral("WSJT-X port %1").arg(wsjtxPort))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("have WSJT-X send to a multicast group and enter it here, or let that "
+                                                 "program forward to another port")))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("XML port %1").arg(xmlPort))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("choose another port here and in the logger's broadcast settings")));
+    EXPECT_EQ(Window().StatusLabel->text(), problems);
+    EXPECT_LE(Window().minimumSizeHint().width(), Window().width());  // wrapped, not widened
+}

@@ -19,6 +19,7 @@ namespace logger {
 namespace {
 
 constexpr int kActionsKept = 5;        // actions shown with their times
+constexpr int kSourcesKept = 16;       // sources (and WSJT-X instances) remembered at once
 constexpr int kChangedInterval = 250;  // ms between two updates of the window at most
 constexpr int kDrainBudget = 20;      // ms of reading in one go before the event loop runs again
 
@@ -307,7 +308,9 @@ void Follower::ReadWsjtx()
         for (quint16 port : forwardTo_)
             forward_->writeDatagram(datagram.data(), QHostAddress::LocalHost, port);
         const std::optional<WsjtxMessage> m = ParseWsjtx(datagram.data());
-        if (m) {
+        if (m && IsName(m->id)) {
+            if (!instances_.contains(m->id) && instances_.size() >= kSourcesKept)
+                instances_.erase(instances_.begin());  // a flood of made-up ids must not grow it
             instances_[m->id] = Peer{datagram.senderAddress(), quint16(datagram.senderPort())};
             lastInstance_ = m->id;
         }
@@ -505,6 +508,14 @@ void Follower::AnswerRotor()
 void Follower::Heard(const QString& key, const QString& name, const QString& kind, const QString& message,
                      const QString& station)
 {
+    if (!sources_.contains(key) && sources_.size() >= kSourcesKept) {
+        // A flood of made-up names must not grow the window: the one heard longest ago goes.
+        auto oldest = sources_.begin();
+        for (auto it = sources_.begin(); it != sources_.end(); ++it)
+            if (it.key() != lastSource_ && (oldest.key() == lastSource_ || it->heard.elapsed() > oldest->heard.elapsed()))
+                oldest = it;
+        sources_.erase(oldest);
+    }
     Source& s = sources_[key];
     s.name = name;
     s.kind = kind;

@@ -597,6 +597,15 @@ TEST_F(FollowTest, EachSourceHasItsLineAndActionsAreKept)
     EXPECT_TRUE(actions[0].endsWith(QStringLiteral("FN42 calculated (K1ABC's grid in the station table)"))) << actions[0].toStdString();
     EXPECT_TRUE(actions[1].endsWith(QStringLiteral("EN35AB calculated (sent by WSJT-X)"))) << actions[1].toStdString();
     EXPECT_TRUE(WaitFor([&] { return Window().ActionLabel->text() == actions.join(QLatin1Char('\n')); }));
+
+    // A thousand made-up instances: a bounded number of lines, the followed source among them.
+    for (int i = 0; i < 1000; ++i)
+        Follower().WsjtxDatagram(logger::WsjtxHeartbeat(QStringLiteral("Fake%1").arg(i)));
+    ASSERT_TRUE(WaitFor([] { return Window().Messages->toPlainText().contains(QStringLiteral("Fake999")); }));
+    const QStringList after = Window().Messages->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_LE(after.size(), 16);
+    EXPECT_EQ(after.filter(QStringLiteral("N1MM (XML)")).size(), 1);
+    EXPECT_TRUE(Window().StatusLabel->text().startsWith(QStringLiteral("N1MM (XML) entering")));
 }
 
 // Every control of the Logger window and both entries of the Logger menu

@@ -175,7 +175,6 @@ Follower::Follower(LoggerHost& host, QObject* parent) : QObject(parent), host_(h
     connect(&rotorAnswer_, &QTimer::timeout, this, &Follower::AnswerRotor);
     sender_ = new QUdpSocket(this);
     forward_ = new QUdpSocket(this);
-    forward_->bind(QHostAddress::LocalHost, 0);
     connect(forward_, &QUdpSocket::readyRead, this, &Follower::ReadReplies);
 }
 
@@ -246,6 +245,9 @@ QString Follower::Listen(const ListenSettings& settings)
             problems << QStringLiteral("'%1' is no IPv4 multicast group").arg(settings.multicastGroup.trimmed());
         wsjtx_ = open(settings.wsjtxPort, QStringLiteral("WSJT-X"), &Follower::ReadWsjtx);
     }
+    // The forwarding socket, on a port of the system's choosing: opened with the others.
+    if (forward_->state() != QAbstractSocket::BoundState && !forward_->bind(QHostAddress::LocalHost, 0))
+        problems << QStringLiteral("forwarding: %1").arg(forward_->errorString());
     forwardTo_.clear();
     for (quint16 port : settings.forwardPorts) {
         const QString refusal = settings.ForwardRefusal(port);

@@ -89,6 +89,9 @@ LoggerWindow::LoggerWindow(Follower& follower, QWidget* parent) : QWidget(parent
         layout->addWidget(label);
     }
     ActionLabel->setMinimumHeight(ActionLabel->fontMetrics().lineSpacing() * kActionLines);
+    ActionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* actionsLabel = new QLabel(QStringLiteral("Last actions (UTC):"), this);
+    layout->insertWidget(layout->indexOf(ActionLabel), actionsLabel);
 
     connect(ListenButton, &QPushButton::clicked, this, &LoggerWindow::ListenClick);
     connect(FollowBox, &QCheckBox::toggled, &follower_, &Follower::SetFollowing);

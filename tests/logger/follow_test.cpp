@@ -753,3 +753,48 @@ TEST_F(FollowTest, AHeldPortNamesTheRemedy)
     EXPECT_EQ(Window().StatusLabel->text(), problems);
     EXPECT_LE(Window().minimumSizeHint().width(), Window().width());  // wrapped, not widened
 }
+
+// A tracker behind "Forward to" answers as JTAlert or GridTracker do: its
+// Halt Tx and Location reach the WSJT-X instance unchanged, one naming
+// another instance goes to the one heard last, and garbage is counted.
+TEST_F(FollowTest, ATrackersRequestsAreRelayedUnchanged)
+{
+    QUdpSocket tracker;
+    ASSERT_TRUE(tracker.bind(QHostAddress::LocalHost, 0));
+    QSettings(platform::ProgramSettings()).setValue(QStringLiteral("Logger/ForwardTo"), QString::number(tracker.localPort()));
+    StartFollowing();
+    QUdpSocket wsjtx;
+    ASSERT_TRUE(wsjtx.bind(QHostAddress::LocalHost, 0));
+    wsjtx.writeDatagram(logger::WsjtxHeartbeat(kId), QHostAddress::LocalHost, wsjtxPort);
+    QNetworkDatagram forwarded;
+    ASSERT_TRUE(WaitFor([&] {
+        if (tracker.hasPendingDatagrams())
+            forwarded = tracker.receiveDatagram();
+        return forwarded.isValid();
+    }));
+    EXPECT_EQ(forwarded.data(), logger::WsjtxHeartbeat(kId));
+    const auto message = [](quint32 type, const QString& id, const QByteArray& payload) {
+        QByteArray bytes;
+        for (const quint32 v : {logger::kWsjtxMagic, quint32(2), type, quint32(id.toUtf8().size())})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char((v >> shift) & 0xff));
+        return bytes + id.toUtf8() + payload;
+    };
+    const QByteArray halt = message(8, kId, QByteArray(1, '\1'));
+    const QByteArray location = message(11, kId, QByteArray("\0\0\0\4FN42", 8));
+    const QByteArray elsewhere = message(9, QStringLiteral("JTDX"), QByteArray("\0\0\0\2CQ\0", 7));
+    const qint64 bad = Follower().Malformed();
+    for (const QByteArray& reply : {halt, location, QByteArray("not a reply"), elsewhere})
+        tracker.writeDatagram(reply, forwarded.senderAddress(), quint16(forwarded.senderPort()));
+    QList<QByteArray> received;
+    ASSERT_TRUE(WaitFor([&] {
+        while (wsjtx.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = wsjtx.receiveDatagram();
+            EXPECT_EQ(datagram.senderPort(), wsjtxPort);
+            received << datagram.data();
+        }
+        return received.size() >= 3;
+    }));
+    EXPECT_EQ(received, (QList<QByteArray>{halt, location, elsewhere}));
+    EXPECT_TRUE(WaitFor([&] { return Follower().Malformed() == bad + 1; }));
+}

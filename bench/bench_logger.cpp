@@ -3,12 +3,19 @@
 //  - BM_DatagramToShownResult: a WSJT-X Status with a new DX grid, from the
 //    send to the azimuth shown in the calculator (median of 1,000 datagrams,
 //    the grid alternating so that every one is calculated);
+//  - BM_IndexAfterLoad400k, BM_LookupCall400k, BM_MergeNewContact400k,
+//    BM_MergeKnownContact400k: a call looked up and a logged contact merged
+//    through the logger host with a station table of 400,000 rows, beside
+//    BM_MergeWholeTable400k, the whole-table append;
 //  - BM_Garbage10kPerSecond: a second thread sends 10,000 malformed datagrams
-//    a second for 3 s while the calculator is asked to calculate every 50 ms;
-//    reported: the GUI thread's CPU share, how late the calculations ran
-//    (median and worst), how many datagrams were counted as malformed and
-//    how many the kernel dropped with the socket's receive buffer full.
+//    a second for 3 s while the calculator is asked to calculate every 50 ms
+//    and a WSJT-X Status with a new grid comes every 100 ms; reported: the
+//    process's CPU time (the sender's own taken out), how late the
+//    calculations ran (median and worst), how many datagrams were sent,
+//    counted as malformed and dropped by the kernel for the program's socket
+//    (its receive buffer full), and how many Statuses were followed.
 #include "app/startup.h"
+#include "bench/stationgen.h"
 #include "calculator/loggerhost.h"
 #include "calculator/yuqbd2.h"
 #include "logger/follower.h"
@@ -16,6 +23,9 @@
 #include "logger/xmlmessage.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "stations/gssheet.h"
+#include "stations/logtable.h"
+#include "stations/stationfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,28 +58,26 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Datagrams the kernel dropped because a socket's receive buffer was full
-// (all UDP sockets of the machine: "RcvbufErrors" of /proc/net/snmp).
-double ReceiveBufferDrops()
+// Datagrams the kernel dropped for the loopback UDP socket on `port`
+// because its receive buffer was full: the "drops" column of /proc/net/udp.
+double SocketDrops(quint16 localPort)
 {
-    QFile snmp(QStringLiteral("/proc/net/snmp"));
-    if (!snmp.open(QIODevice::ReadOnly))
+    QFile udp(QStringLiteral("/proc/net/udp"));
+    if (!udp.open(QIODevice::ReadOnly))
         return -1;
-    const QList<QByteArray> lines = snmp.readAll().split('\n');
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].startsWith("Udp: ") && lines[i + 1].startsWith("Udp: ")) {
-            const QList<QByteArray> names = lines[i].simplified().split(' ');
-            const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
-            const int at = int(names.indexOf("RcvbufErrors"));
-            return at > 0 && at < values.size() ? values[at].toDouble() : -1;
-        }
+    const QByteArray local = "0100007F:" + QByteArray::number(localPort, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : udp.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 12 && fields[1] == local)
+            return fields.last().toDouble();
+    }
     return -1;
 }
 
-double ThreadCpuSeconds()
+double CpuSeconds(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -137,11 +145,14 @@ void BM_Garbage10kPerSecond(benchmark::State& state)
 {
     for (auto _ : state) {
         const qint64 before = Form1->Logger().Follower().Malformed();
-        const double dropsBefore = ReceiveBufferDrops();
+        const double dropsBefore = SocketDrops(port);
         std::atomic<bool> stop{false};
         std::atomic<long> sent{0};
-        // Plain sockets on a thread of its own: the sender must not share the event loop it measures.
+        double senderCpu = 0;
+        // Plain sockets on a thread of its own: the sender must not share the
+        // event loop it measures; its own CPU time is taken out of the process's.
         std::thread sender([&] {
+            const double cpu0 = CpuSeconds(RUSAGE_THREAD);
             const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in to{};
             to.sin_family = AF_INET;
@@ -160,41 +171,164 @@ void BM_Garbage10kPerSecond(benchmark::State& state)
                 std::this_thread::sleep_until(next);
             }
             ::close(fd);
+            senderCpu = CpuSeconds(RUSAGE_THREAD) - cpu0;
         });
-        // The user's side: a calculation asked for every 50 ms; how late does it run?
+        // The user's side: a calculation asked for every 50 ms; how late does
+        // it run? And WSJT-X's side: a Status with a new grid every 100 ms
+        // among the garbage; how many are followed?
         std::vector<double> lateMs;
         QElapsedTimer wall;
         wall.start();
-        const double cpu0 = ThreadCpuSeconds();
+        const double cpu0 = CpuSeconds(RUSAGE_SELF);
         QTimer ask;
         ask.setInterval(50);
         QElapsedTimer due;
         due.start();
         QObject::connect(&ask, &QTimer::timeout, [&] {
             lateMs.push_back(double(due.nsecsElapsed()) / 1e6 - 50.0);
-            Form1->Edit6->setText(lateMs.size() % 2 ? QStringLiteral("FN42") : QStringLiteral("EM15FL"));
+            Form1->Edit5->setText(QStringLiteral("EM13NA"));
             Form1->Button7Click();
             due.restart();
         });
+        QUdpSocket wsjtx;
+        int statuses = 0, followed = 0;
+        QString expected;
+        QTimer status;
+        status.setInterval(100);
+        QObject::connect(&status, &QTimer::timeout, [&] {
+            if (!expected.isEmpty() && Form1->Edit6->text() == expected)
+                ++followed;
+            expected = statuses % 2 ? QStringLiteral("EM15FL") : QStringLiteral("FN42");
+            wsjtx.writeDatagram(logger::WsjtxStatus(QStringLiteral("WSJT-X"), QStringLiteral("W5ABC"), expected),
+                                QHostAddress::LocalHost, port);
+            ++statuses;
+        });
         ask.start();
-        while (wall.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        status.start();
+        // The event loop as the program runs it: asleep while nothing is pending.
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
         ask.stop();
-        const double cpu = ThreadCpuSeconds() - cpu0;
+        status.stop();
         const double seconds = double(wall.elapsed()) / 1000.0;
         stop = true;
         sender.join();
-        QCoreApplication::processEvents();
+        const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0 - senderCpu;
+        {
+            QEventLoop settle;  // the last Status read
+            QTimer::singleShot(200, &settle, &QEventLoop::quit);
+            settle.exec();
+        }
+        if (!expected.isEmpty() && Form1->Edit6->text() == expected)
+            ++followed;
         state.SetIterationTime(seconds);
-        state.counters["sent_per_s"] = double(sent) / seconds;
+        state.counters["sent"] = double(sent);
         state.counters["counted_malformed"] = double(Form1->Logger().Follower().Malformed() - before);
-        state.counters["kernel_dropped"] = ReceiveBufferDrops() - dropsBefore;
-        state.counters["gui_cpu_percent"] = 100.0 * cpu / seconds;
+        state.counters["kernel_dropped"] = SocketDrops(port) - dropsBefore;
+        state.counters["status_sent"] = statuses;
+        state.counters["status_followed"] = followed;
+        state.counters["process_cpu_percent"] = 100.0 * cpu / seconds;
+        state.counters["sender_cpu_percent"] = 100.0 * senderCpu / seconds;
         state.counters["calc_late_median_ms"] = Median(lateMs);
         state.counters["calc_late_max_ms"] = lateMs.empty() ? 0 : *std::max_element(lateMs.begin(), lateMs.end());
     }
 }
 BENCHMARK(BM_Garbage10kPerSecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A logged contact against a station table of 400,000 rows (the generated
+// contester's table): the call looked up as the follower does for a call sent
+// without a grid, and the contact merged into the table as "Add logged
+// contacts to the table" does, through the calculator's own logger host.
+constexpr int kBigTable = 400000;
+
+calculator::LoggerHostWindow& Host()
+{
+    static calculator::LoggerHostWindow host(*Form1);
+    return host;
+}
+
+void LoadBigTable()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    gridspreadsheet->StringGrid1->Assign(
+        stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt")));
+}
+
+// The first lookup after a load reads the table into the index once.
+void BM_IndexAfterLoad400k(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gridspreadsheet->StringGrid1->Assign(
+            stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt")));
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(Host().GridOfCall(bench::LastCallSign()));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_IndexAfterLoad400k)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The last station's call occurs nowhere else: a reading of the column would read all of it.
+void BM_LookupCall400k(benchmark::State& state)
+{
+    LoadBigTable();
+    const QString call = bench::LastCallSign();
+    if (Host().GridOfCall(call).isEmpty())
+        state.SkipWithError("the last station's call was not found");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Host().GridOfCall(call));
+}
+BENCHMARK(BM_LookupCall400k)->Unit(benchmark::kMicrosecond);
+
+// A contact of a call the table does not hold: a row added at the end.
+void BM_MergeNewContact400k(benchmark::State& state)
+{
+    LoadBigTable();
+    int n = 0;
+    for (auto _ : state) {
+        const QString call = QStringLiteral("N%1Q").arg(n++, 5, 36, QLatin1Char('0')).toUpper();
+        if (!Host().AddLoggedContact(call, QStringLiteral("EN35AB"), QStringLiteral("2m"))) {
+            state.SkipWithError("the contact was not added");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MergeNewContact400k)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A contact of the last station, on one band after another: merged into its row.
+void BM_MergeKnownContact400k(benchmark::State& state)
+{
+    LoadBigTable();
+    const QString call = bench::LastCallSign();
+    const QString grid = Host().GridOfCall(call);
+    const QString bands[] = {QStringLiteral("6m"), QStringLiteral("2m"), QStringLiteral("1.25m"), QStringLiteral("70cm")};
+    const int rows = gridspreadsheet->StringGrid1->RowCount();
+    int n = 0;
+    for (auto _ : state)
+        if (!Host().AddLoggedContact(call, grid, bands[n++ % 4])) {
+            state.SkipWithError("the contact was not merged");
+            break;
+        }
+    if (gridspreadsheet->StringGrid1->RowCount() != rows)
+        state.SkipWithError("the contact made a row of its own");
+}
+BENCHMARK(BM_MergeKnownContact400k)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// For comparison, the same contact appended the whole-table way (the log
+// import's path): the table copied, appended to and put back.
+void BM_MergeWholeTable400k(benchmark::State& state)
+{
+    LoadBigTable();
+    const logs::LogImport log = logs::ParseAdi("<CALL:5>N0NEW<GRIDSQUARE:6>EN35AB<BAND:2>2m<EOR>\n");
+    platform::StringGrid& grid = *gridspreadsheet->StringGrid1;
+    for (auto _ : state)
+        grid.Assign(stations::TableWithLog(grid.Table(), log, true));
+}
+BENCHMARK(BM_MergeWholeTable400k)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

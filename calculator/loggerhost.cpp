@@ -7,6 +7,7 @@
 #include "logs/logimport.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
+#include "stations/callindex.h"
 #include "stations/gssheet.h"
 #include "stations/logtable.h"
 
@@ -43,13 +44,8 @@ QString LoggerHostWindow::GridOfCall(const QString& call) const
 {
     if (!gridspreadsheet || call.isEmpty())
         return {};
-    const platform::StringGrid& table = *gridspreadsheet->StringGrid1;
-    if (table.ColCount() <= stations::kCallColumn)
-        return {};
-    for (int r = 1; r < table.RowCount(); ++r)
-        if (table.Cells(stations::kCallColumn, r).trimmed().compare(call, Qt::CaseInsensitive) == 0)
-            return table.Cells(stations::kGridColumn, r).trimmed();
-    return {};
+    const std::vector<int>& rows = gridspreadsheet->Calls().RowsOfCall(call);
+    return rows.empty() ? QString() : gridspreadsheet->StringGrid1->Cells(stations::kGridColumn, rows.front()).trimmed();
 }
 
 std::optional<double> LoggerHostWindow::CurrentAzimuth() const
@@ -70,6 +66,8 @@ QString LoggerHostWindow::CurrentTarget() const
 }
 
 void LoggerHostWindow::TurnAntenna(double trueAzimuth) { rotator::TurnAntenna(trueAzimuth); }
+
+void LoggerHostWindow::StopAntenna() { rotator::StopAntenna(); }
 
 std::optional<double> LoggerHostWindow::AntennaHeading() const
 {

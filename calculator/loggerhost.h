@@ -24,6 +24,7 @@ public:
     std::optional<double> CurrentAzimuth() const override;
     QString CurrentTarget() const override;
     void TurnAntenna(double trueAzimuth) override;
+    void StopAntenna() override;
     std::optional<double> AntennaHeading() const override;
     bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) override;
 

@@ -3,18 +3,25 @@
 #include "geo/locator.h"
 #include "platform/settings.h"
 
+#include <QDateTime>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QUdpSocket>
 
 #include <cmath>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace logger {
 
 namespace {
 
+constexpr int kActionsKept = 5;        // actions shown with their times
+constexpr int kSourcesKept = 16;       // sources (and WSJT-X instances) remembered at once
 constexpr int kChangedInterval = 250;  // ms between two updates of the window at most
-constexpr int kDrainLimit = 4096;      // datagrams read in one go before the event loop runs again
+constexpr int kDrainBudget = 20;      // ms of reading in one go before the event loop runs again
 
 QString Grid(const QString& text)
 {
@@ -22,19 +29,59 @@ QString Grid(const QString& text)
     return checked.invalid ? QString() : QString::fromStdString(checked.locator);
 }
 
-// Hands what is waiting on the socket to `handle`, a bounded number at a
-// time so that a flood never holds up the window; true when more is waiting.
+// Hands every datagram waiting on the socket to `handle`. A socket that is
+// woken must be read until it is empty: the socket is not woken again for
+// datagrams that were waiting already, so one left behind under a flood
+// would leave it deaf for good. Past `kDrainBudget` the rest is read after
+// the event loop has run once more, so the window keeps moving: true then.
 template <class Handle>
 bool Drain(QUdpSocket* socket, Handle handle)
 {
     if (!socket)
         return false;
-    for (int n = 0; n < kDrainLimit && socket->hasPendingDatagrams(); ++n) {
+    QElapsedTimer clock;
+    clock.start();
+    while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram(kMaxDatagram + 1);
         if (datagram.isValid())
             handle(datagram);
+        if (clock.elapsed() >= kDrainBudget)
+            return socket->hasPendingDatagrams();
     }
-    return socket->hasPendingDatagrams();
+    return false;
+}
+
+// What the network may put in front of the user. A call is letters, digits
+// and "/", at most 13 of them; a grid is a 4- or 6-character locator; a name
+// (the sending program, its mode, a rotator) is at most 32 printable
+// characters. Anything else makes the datagram malformed, so that no text
+// from the network can stretch a window or add a line to it.
+bool IsCall(const QString& call)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9/]{1,13}$"));
+    return pattern.match(call).hasMatch();
+}
+
+bool IsLocator(const QString& grid)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-R]{2}[0-9]{2}([A-X]{2})?$"));
+    return pattern.match(grid).hasMatch();
+}
+
+bool IsName(const QString& name)
+{
+    if (name.size() > 32)
+        return false;
+    for (const QChar c : name)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+// A call and a grid each empty or well formed.
+bool IsStation(const QString& call, const QString& grid)
+{
+    return (call.isEmpty() || IsCall(call)) && (grid.isEmpty() || IsLocator(grid));
 }
 
 QString DxText(const QString& call, const QString& grid)
@@ -56,6 +103,7 @@ ListenSettings ListenSettings::Load()
     };
     l.wsjtxPort = port("WsjtxPort", l.wsjtxPort);
     l.multicastGroup = s.value(QStringLiteral("MulticastGroup")).toString();
+    l.interfaceName = s.value(QStringLiteral("Interface")).toString();
     ParsePorts(s.value(QStringLiteral("ForwardTo")).toString(), l.forwardPorts);
     l.xmlPort = port("XmlPort", l.xmlPort);
     l.rotorPort = port("RotorPort", l.rotorPort);
@@ -69,6 +117,7 @@ void ListenSettings::Save() const
     s.beginGroup(QStringLiteral("Logger"));
     s.setValue(QStringLiteral("WsjtxPort"), wsjtxPort);
     s.setValue(QStringLiteral("MulticastGroup"), multicastGroup);
+    s.setValue(QStringLiteral("Interface"), interfaceName);
     s.setValue(QStringLiteral("ForwardTo"), PortsText(forwardPorts));
     s.setValue(QStringLiteral("XmlPort"), xmlPort);
     s.setValue(QStringLiteral("RotorPort"), rotorPort);
@@ -97,6 +146,23 @@ QString ListenSettings::PortsText(const QList<quint16>& ports)
     return words.join(QStringLiteral(", "));
 }
 
+QString ListenSettings::ForwardRefusal(quint16 port) const
+{
+    const auto own = [port](const char* what) {
+        return QStringLiteral("Forward to port %1 refused: it is this program's own %2 port, so every datagram "
+                              "would come back to be forwarded again")
+            .arg(port)
+            .arg(QLatin1String(what));
+    };
+    if (port == wsjtxPort)
+        return own("WSJT-X");
+    if (port == xmlPort)
+        return own("contest logger XML");
+    if (port == rotorPort)
+        return own("rotator packets");
+    return {};
+}
+
 Follower::Follower(LoggerHost& host, QObject* parent) : QObject(parent), host_(host)
 {
     stable_.setSingleShot(true);
@@ -108,6 +174,8 @@ Follower::Follower(LoggerHost& host, QObject* parent) : QObject(parent), host_(h
     rotorAnswer_.setInterval(1000);
     connect(&rotorAnswer_, &QTimer::timeout, this, &Follower::AnswerRotor);
     sender_ = new QUdpSocket(this);
+    forward_ = new QUdpSocket(this);
+    connect(forward_, &QUdpSocket::readyRead, this, &Follower::ReadReplies);
 }
 
 Follower::~Follower() = default;
@@ -120,30 +188,73 @@ QString Follower::Listen(const ListenSettings& settings)
         *socket = nullptr;
     }
     QStringList problems;
-    const auto open = [this, &problems](quint16 port, const QString& what, void (Follower::*read)()) {
+    // The interface listened on: the loopback unless the user names one.
+    QNetworkInterface where;
+    const QString named = settings.interfaceName.trimmed();
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+        if (named.isEmpty() ? bool(i.flags() & QNetworkInterface::IsLoopBack) : i.name() == named)
+            where = i;
+    QHostAddress address(QHostAddress::LocalHost);
+    if (!named.isEmpty()) {
+        QHostAddress first;
+        for (const QNetworkAddressEntry& entry : where.addressEntries())
+            if (first.isNull() && entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                first = entry.ip();
+        if (first.isNull())
+            problems << QStringLiteral("'%1' is no network interface with an IPv4 address; listening on 127.0.0.1").arg(named);
+        else
+            address = first;
+    }
+    const auto open = [this, &problems, address](quint16 port, const QString& what, void (Follower::*read)()) {
         auto* socket = new QUdpSocket(this);
         // Unicast datagrams reach one socket only: a port another program
-        // holds is reported (use its "forward to"), never silently shared.
-        if (!socket->bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress))
-            problems << QStringLiteral("%1 port %2: %3").arg(what).arg(port).arg(socket->errorString());
+        // holds is reported with what to do about it, never silently shared.
+        if (!socket->bind(address, port, QUdpSocket::DontShareAddress)) {
+            QString problem = QStringLiteral("%1 port %2: %3").arg(what).arg(port).arg(socket->errorString());
+            if (socket->error() == QAbstractSocket::AddressInUseError)
+                problem += what == QLatin1String("WSJT-X")
+                               ? QStringLiteral(" (another program listens there: have WSJT-X send to a multicast "
+                                                "group and enter it here, or let that program forward to another "
+                                                "port and enter that one here)")
+                               : QStringLiteral(" (another program listens there: choose another port here and "
+                                                "in the logger's broadcast settings)");
+            problems << problem;
+        }
         connect(socket, &QUdpSocket::readyRead, this, read);
         return socket;
     };
     const QHostAddress group(settings.multicastGroup.trimmed());
     if (!settings.multicastGroup.trimmed().isEmpty() && group.isMulticast() &&
         group.protocol() == QAbstractSocket::IPv4Protocol) {
-        // Other programs listen on the same group and port: share it with them.
+        // Other programs listen on the same group and port: share it with
+        // them. Bound to the group itself, the socket takes only what was
+        // sent to it: neither unicast to the port nor another group a
+        // socket of the machine joined.
         wsjtx_ = new QUdpSocket(this);
-        if (!wsjtx_->bind(QHostAddress::AnyIPv4, settings.wsjtxPort,
-                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        if (!wsjtx_->bind(group, settings.wsjtxPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
             problems << QStringLiteral("WSJT-X port %1: %2").arg(settings.wsjtxPort).arg(wsjtx_->errorString());
-        else if (!wsjtx_->joinMulticastGroup(group))
-            problems << QStringLiteral("multicast group %1: %2").arg(group.toString(), wsjtx_->errorString());
+        else if (!wsjtx_->joinMulticastGroup(group, where))
+            problems << QStringLiteral("multicast group %1 on %2: %3").arg(group.toString(), where.name(), wsjtx_->errorString());
+#ifdef IP_MULTICAST_ALL
+        const int off = 0;
+        ::setsockopt(int(wsjtx_->socketDescriptor()), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
+#endif
         connect(wsjtx_, &QUdpSocket::readyRead, this, &Follower::ReadWsjtx);
     } else {
         if (!settings.multicastGroup.trimmed().isEmpty())
             problems << QStringLiteral("'%1' is no IPv4 multicast group").arg(settings.multicastGroup.trimmed());
         wsjtx_ = open(settings.wsjtxPort, QStringLiteral("WSJT-X"), &Follower::ReadWsjtx);
+    }
+    // The forwarding socket, on a port of the system's choosing: opened with the others.
+    if (forward_->state() != QAbstractSocket::BoundState && !forward_->bind(QHostAddress::LocalHost, 0))
+        problems << QStringLiteral("forwarding: %1").arg(forward_->errorString());
+    forwardTo_.clear();
+    for (quint16 port : settings.forwardPorts) {
+        const QString refusal = settings.ForwardRefusal(port);
+        if (!refusal.isEmpty())
+            problems << refusal;
+        else if (!forwardTo_.contains(port))
+            forwardTo_ << port;
     }
     xml_ = open(settings.xmlPort, QStringLiteral("XML"), &Follower::ReadXml);
     rotor_ = open(settings.rotorPort, QStringLiteral("Rotator"), &Follower::ReadRotor);
@@ -191,13 +302,46 @@ void Follower::SetAddingContacts(bool on)
 void Follower::ReadWsjtx()
 {
     const bool more = Drain(wsjtx_, [this](const QNetworkDatagram& datagram) {
+        // What we forwarded ourselves coming back (a forward port of another
+        // program that forwards to us) would go round for ever.
+        if (datagram.senderPort() == forward_->localPort() && datagram.senderAddress().isLoopback())
+            return;
         // Forwarded as received, malformed or not: the other program judges for itself.
-        for (quint16 port : settings_.forwardPorts)
-            sender_->writeDatagram(datagram.data(), QHostAddress::LocalHost, port);
-        WsjtxDatagram(datagram.data());
+        for (quint16 port : forwardTo_)
+            forward_->writeDatagram(datagram.data(), QHostAddress::LocalHost, port);
+        const std::optional<WsjtxMessage> m = ParseWsjtx(datagram.data());
+        if (m && IsName(m->id)) {
+            if (!instances_.contains(m->id) && instances_.size() >= kSourcesKept)
+                instances_.erase(instances_.begin());  // a flood of made-up ids must not grow it
+            instances_[m->id] = Peer{datagram.senderAddress(), quint16(datagram.senderPort())};
+            lastInstance_ = m->id;
+        }
+        FollowWsjtx(m);
     });
     if (more)
         QTimer::singleShot(0, this, &Follower::ReadWsjtx);
+}
+
+void Follower::ReadReplies()
+{
+    const bool more = Drain(forward_, [this](const QNetworkDatagram& datagram) {
+        // A forward target's answer (a Heartbeat, Replay, Reply, Halt Tx,
+        // Free Text, Location...) names the instance it is for; anything
+        // else is no answer of the protocol.
+        const std::optional<WsjtxMessage> m = ParseWsjtx(datagram.data());
+        if (!m) {
+            Bad();
+            return;
+        }
+        const auto to = instances_.constFind(instances_.contains(m->id) ? m->id : lastInstance_);
+        if (to == instances_.constEnd())
+            return;  // no instance heard yet to relay to
+        // From the port WSJT-X sends to, the server it knows, when that is one address of ours.
+        QUdpSocket* from = settings_.multicastGroup.trimmed().isEmpty() && wsjtx_ ? wsjtx_ : forward_;
+        from->writeDatagram(datagram.data(), to->address, to->port);
+    });
+    if (more)
+        QTimer::singleShot(0, this, &Follower::ReadReplies);
 }
 
 void Follower::ReadXml()
@@ -215,10 +359,13 @@ void Follower::ReadRotor()
         QTimer::singleShot(0, this, &Follower::ReadRotor);
 }
 
-void Follower::WsjtxDatagram(const QByteArray& datagram)
+void Follower::WsjtxDatagram(const QByteArray& datagram) { FollowWsjtx(ParseWsjtx(datagram)); }
+
+void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
 {
-    const std::optional<WsjtxMessage> m = ParseWsjtx(datagram);
-    if (!m) {
+    const QString call = m ? m->dxCall.trimmed().toUpper() : QString();
+    const QString grid = m ? m->dxGrid.trimmed().toUpper() : QString();
+    if (!m || !IsName(m->id) || !IsName(m->mode) || !IsStation(call, grid)) {
         Bad();
         return;
     }
@@ -231,14 +378,18 @@ void Follower::WsjtxDatagram(const QByteArray& datagram)
     case WsjtxMessage::Type::Status:
         Heard(key, m->id, kind,
               QStringLiteral("status %1 %2 MHz; DX %3")
-                  .arg(m->mode, QString::number(double(m->frequencyHz) / 1e6, 'f', 6), DxText(m->dxCall, m->dxGrid)));
-        Target(key, m->dxCall.trimmed().toUpper(), m->dxGrid.trimmed().toUpper());
+                  .arg(m->mode, QString::number(double(m->frequencyHz) / 1e6, 'f', 6), DxText(call, grid)),
+              QStringLiteral("status"));
+        Target(key, call, grid);
         break;
-    case WsjtxMessage::Type::QsoLogged:
-        Heard(key, m->id, kind,
-              QStringLiteral("logged %1 %2").arg(DxText(m->dxCall, m->dxGrid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band));
-        LoggedContact(m->dxCall.trimmed().toUpper(), m->dxGrid.trimmed().toUpper(), m->band);
+    case WsjtxMessage::Type::QsoLogged: {
+        // The logged station is named as such: WSJT-X's DX is already the next one.
+        const QString logged =
+            QStringLiteral("logged %1 %2").arg(DxText(call, grid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band);
+        Heard(key, m->id, kind, logged, logged);
+        LoggedContact(call, grid, m->band);
         break;
+    }
     case WsjtxMessage::Type::Close:
         Heard(key, m->id, kind, QStringLiteral("closed"));
         break;
@@ -248,43 +399,63 @@ void Follower::WsjtxDatagram(const QByteArray& datagram)
     }
 }
 
-void Follower::XmlDatagram(const QByteArray& datagram)
+namespace {
+
+bool IsRotorPacket(const XmlMessage& m)
+{
+    return m.kind == XmlMessage::Kind::Rotor || m.kind == XmlMessage::Kind::RotorStop;
+}
+
+// A message of the family, well formed, that the loggers send to the other
+// port, or one that carries nothing for us, is ignored on either port alike;
+// the rest that does not parse is malformed.
+std::optional<XmlMessage> XmlFor(const QByteArray& datagram, bool rotorPort, bool& malformed)
 {
     bool known = false;
-    const std::optional<XmlMessage> m = ParseXml(datagram, &known);
-    if (!m) {
-        if (!known)
-            Bad();
-        return;
+    std::optional<XmlMessage> m = ParseXml(datagram, &known);
+    malformed = !m && !known;
+    if (m && IsRotorPacket(*m) != rotorPort)
+        return std::nullopt;
+    if (m && (!IsName(m->app) || !IsName(m->rotor) || !IsStation(m->call, m->grid))) {
+        malformed = true;
+        return std::nullopt;
     }
+    return m;
+}
+
+}  // namespace
+
+void Follower::XmlDatagram(const QByteArray& datagram)
+{
+    bool malformed = false;
+    const std::optional<XmlMessage> m = XmlFor(datagram, false, malformed);
+    if (malformed)
+        Bad();
+    if (!m)
+        return;
     const QString name = m->app.isEmpty() ? QStringLiteral("Logger") : m->app;
     const QString key = QStringLiteral("xml:") + name;
-    switch (m->kind) {
-    case XmlMessage::Kind::Lookup:
-        Heard(key, name, QStringLiteral("XML"), QStringLiteral("entering %1").arg(DxText(m->call, m->grid)));
+    if (m->kind == XmlMessage::Kind::Lookup) {
+        Heard(key, name, QStringLiteral("XML"), QStringLiteral("entering %1").arg(DxText(m->call, m->grid)),
+              QStringLiteral("entering"));
         Target(key, m->call, m->grid);
-        break;
-    case XmlMessage::Kind::Contact:
-        Heard(key, name, QStringLiteral("XML"),
-              QStringLiteral("logged %1 %2").arg(DxText(m->call, m->grid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band));
+    } else {
+        const QString logged =
+            QStringLiteral("logged %1 %2").arg(DxText(m->call, m->grid), m->band.isEmpty() ? QStringLiteral("(no band)") : m->band);
+        Heard(key, name, QStringLiteral("XML"), logged, logged);
         Target(key, m->call, m->grid);
         LoggedContact(m->call, m->grid, m->band);
-        break;
-    default:  // rotator packets belong on the rotator port
-        Bad();
-        break;
     }
 }
 
 void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sender)
 {
-    bool known = false;
-    const std::optional<XmlMessage> m = ParseXml(datagram, &known);
-    if (!m || (m->kind != XmlMessage::Kind::Rotor && m->kind != XmlMessage::Kind::RotorStop)) {
-        if (!known)
-            Bad();
-        return;  // a well-formed message of the family that is no rotator packet: not ours
-    }
+    bool malformed = false;
+    const std::optional<XmlMessage> m = XmlFor(datagram, true, malformed);
+    if (malformed)
+        Bad();
+    if (!m)
+        return;
     rotorName_ = m->rotor;
     rotorPeer_ = sender.isNull() ? QHostAddress(QHostAddress::LocalHost) : sender;
     if (!rotorAnswer_.isActive())
@@ -292,6 +463,14 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
     if (m->kind == XmlMessage::Kind::RotorStop) {
         Heard(QStringLiteral("rotor"), QStringLiteral("Rotator"), QStringLiteral("XML"),
               QStringLiteral("stop %1").arg(m->rotor));
+        // The logger drives the antenna only while the user lets it, its stop included.
+        if (!turning_) {
+            lastAction_ = QStringLiteral("Stop request ignored: \"Turn with the logger\" is off");
+        } else {
+            host_.StopAntenna();
+            lastAction_ = QStringLiteral("Antenna stopped at the logger's request");
+        }
+        NoteChange();
         return;
     }
     double azimuth = std::fmod(std::fmod(m->goAzimuth, 360.0) + 360.0, 360.0);
@@ -312,10 +491,12 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
                    m->bidirectional ? QStringLiteral(", bidirectional") : QString()));
     if (!turning_) {
         lastAction_ = QStringLiteral("Turn request ignored: \"Turn with the logger\" is off");
+        NoteChange();
         return;
     }
     host_.TurnAntenna(azimuth);
     lastAction_ = QStringLiteral("Antenna turned to %1° at the logger's request").arg(azimuth, 0, 'f', 1);
+    NoteChange();
 }
 
 void Follower::AnswerRotor()
@@ -326,14 +507,29 @@ void Follower::AnswerRotor()
     sender_->writeDatagram(RotorAnswer(rotorName_, *heading), rotorPeer_, settings_.rotorAnswerPort);
 }
 
-void Follower::Heard(const QString& key, const QString& name, const QString& kind, const QString& message)
+void Follower::Heard(const QString& key, const QString& name, const QString& kind, const QString& message,
+                     const QString& station)
 {
+    if (!sources_.contains(key) && sources_.size() >= kSourcesKept) {
+        // A flood of made-up names must not grow the window: the one heard longest ago goes.
+        auto oldest = sources_.begin();
+        for (auto it = sources_.begin(); it != sources_.end(); ++it)
+            if (it.key() != lastSource_ && (oldest.key() == lastSource_ || it->heard.elapsed() > oldest->heard.elapsed()))
+                oldest = it;
+        sources_.erase(oldest);
+    }
     Source& s = sources_[key];
     s.name = name;
     s.kind = kind;
     s.lastMessage = message;
     s.heard.start();
-    lastSource_ = key;
+    // The status line stays with the source whose station the calculator
+    // was given, whatever the others send in between (heartbeats...).
+    if (!station.isEmpty()) {
+        s.station = station;
+        s.stationHeard.start();
+        lastSource_ = key;
+    }
     NoteChange();
 }
 
@@ -348,7 +544,9 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     // completed form is what the result is checked against.
     QString given = grid;
     QString locator = Grid(given);
+    QString from = QStringLiteral("sent by %1").arg(s.name);
     if (locator.isEmpty() && !call.isEmpty()) {
+        from = QStringLiteral("%1's grid in the station table").arg(call);
         given = host_.GridOfCall(call).trimmed().toUpper();
         locator = Grid(given);
         if (locator.isEmpty()) {
@@ -366,7 +564,7 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     }
     applied_ = locator;
     appliedAsGiven_ = given;
-    lastAction_ = QStringLiteral("%1 calculated").arg(given);
+    lastAction_ = QStringLiteral("%1 calculated (%2)").arg(given, from);
     if (turning_)
         stable_.start();  // restarted by every new grid: the antenna waits for a steady one
     NoteChange();
@@ -410,6 +608,12 @@ void Follower::Bad()
 
 void Follower::NoteChange()
 {
+    // Every action is followed by a change: the history takes the new ones.
+    if (!lastAction_.isEmpty() && (actions_.isEmpty() || actions_.front().text != lastAction_)) {
+        actions_.prepend(Action{QDateTime::currentDateTimeUtc(), lastAction_});
+        while (actions_.size() > kActionsKept)
+            actions_.removeLast();
+    }
     if (!changed_.isActive())
         changed_.start();
 }
@@ -419,18 +623,30 @@ QString Follower::StatusLine() const
     if (!sources_.contains(lastSource_))
         return problems_.isEmpty() ? QStringLiteral("Nothing heard yet") : problems_;
     const Source& s = sources_[lastSource_];
-    QString line = QStringLiteral("%1 (%2) %3 %4 s ago; DX %5")
-                       .arg(s.name, s.kind, s.lastMessage.section(QLatin1Char(' '), 0, 0))
-                       .arg(s.heard.elapsed() / 1000)
-                       .arg(DxText(s.dxCall, s.dxGrid));
-    return line;
+    return QStringLiteral("%1 (%2) %3 %4 s ago; DX %5")
+        .arg(s.name, s.kind, s.station)
+        .arg(s.stationHeard.elapsed() / 1000)
+        .arg(DxText(s.dxCall, s.dxGrid));
 }
 
 QStringList Follower::LastMessages() const
 {
     QStringList lines;
-    for (const Source& s : sources_)
-        lines << QStringLiteral("%1 (%2), %3 s ago: %4").arg(s.name, s.kind).arg(s.heard.elapsed() / 1000).arg(s.lastMessage);
+    for (const Source& s : sources_) {
+        QString line = QStringLiteral("%1 (%2), %3 s ago: %4").arg(s.name, s.kind).arg(s.heard.elapsed() / 1000).arg(s.lastMessage);
+        // A heartbeat says nothing of the station: the one it is working stays in view.
+        if (!(s.dxCall.isEmpty() && s.dxGrid.isEmpty()) && !s.lastMessage.contains(DxText(s.dxCall, s.dxGrid)))
+            line += QStringLiteral("; DX %1").arg(DxText(s.dxCall, s.dxGrid));
+        lines << line;
+    }
+    return lines;
+}
+
+QStringList Follower::Actions() const
+{
+    QStringList lines;
+    for (const Action& a : actions_)
+        lines << a.at.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + a.text;
     return lines;
 }
 

@@ -9,6 +9,7 @@
 #include "logger/wsjtxmessage.h"
 #include "logger/xmlmessage.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
@@ -26,7 +27,12 @@ struct ListenSettings {
     // A multicast group such as 224.0.0.1 or 239.255.0.1 to join instead of
     // listening on 127.0.0.1; empty for unicast.
     QString multicastGroup;
-    // Local ports every WSJT-X datagram is re-sent to, unchanged.
+    // The network interface listened on, by name ("eth0"): the multicast
+    // group is joined there and the unicast ports listen on its address.
+    // Empty: the loopback, 127.0.0.1.
+    QString interfaceName;
+    // Local ports every WSJT-X datagram is re-sent to, unchanged; what the
+    // programs there answer goes back to the WSJT-X instance it answers.
     QList<quint16> forwardPorts;
     quint16 xmlPort = 12060;
     quint16 rotorPort = 12040;
@@ -37,6 +43,9 @@ struct ListenSettings {
     // "2238, 2239" and back; false when a word is no port.
     static bool ParsePorts(const QString& text, QList<quint16>& ports);
     static QString PortsText(const QList<quint16>& ports);
+    // Why a forward port is refused ("" when it is not): one of this
+    // program's own ports would send every datagram round for ever.
+    QString ForwardRefusal(quint16 port) const;
 };
 
 class Follower : public QObject {
@@ -67,12 +76,16 @@ public:
     void RotorDatagram(const QByteArray& datagram, const QHostAddress& sender);
 
     qint64 Malformed() const { return malformed_; }
-    // "WSJT-X (schema 2) heartbeat 3 s ago; DX W5ABC EM15FL", of the source heard last.
+    // "WSJT-X (schema 2) status 3 s ago; DX W5ABC EM15FL": the source that
+    // last sent a station (a Status, a lookup, a contact), when it did.
     QString StatusLine() const;
-    // One line a source: the last message seen from it.
+    // One line a source: the last message seen from it, when, and its DX.
     QStringList LastMessages() const;
-    // What following did last ("EM15FL calculated", "W5ABC: no grid known"...).
+    // What following did last ("EM15FL calculated (sent by WSJT-X)",
+    // "W5ABC: no grid sent and none in the station table"...).
     QString LastAction() const { return lastAction_; }
+    // The last few actions, newest first, each after its UTC time ("04:41:07 ...").
+    QStringList Actions() const;
 
     // The DX grid must stay this long before the antenna turns (tests shorten it).
     void SetStableDelay(int milliseconds) { stable_.setInterval(milliseconds); }
@@ -92,11 +105,20 @@ private:
         QString lastMessage;
         QString dxCall, dxGrid;
         QElapsedTimer heard;
+        QString station;  // "status", "entering", "logged K5NEW EM12 2m": its last message naming a station
+        QElapsedTimer stationHeard;
+    };
+    struct Action {
+        QDateTime at;
+        QString text;
     };
     void ReadWsjtx();
     void ReadXml();
     void ReadRotor();
-    void Heard(const QString& key, const QString& name, const QString& kind, const QString& message);
+    void ReadReplies();
+    void FollowWsjtx(const std::optional<WsjtxMessage>& m);
+    void Heard(const QString& key, const QString& name, const QString& kind, const QString& message,
+               const QString& station = QString());
     void Target(const QString& key, const QString& call, const QString& grid);
     void GridStable();
     void LoggedContact(const QString& call, const QString& grid, const QString& band);
@@ -110,7 +132,15 @@ private:
     QUdpSocket* wsjtx_ = nullptr;
     QUdpSocket* xml_ = nullptr;
     QUdpSocket* rotor_ = nullptr;
-    QUdpSocket* sender_ = nullptr;  // forwarding and rotator answers
+    QUdpSocket* sender_ = nullptr;  // rotator answers
+    QUdpSocket* forward_ = nullptr;  // forwarding, on 127.0.0.1; the forward targets' replies arrive here
+    QList<quint16> forwardTo_;       // the forward ports that were not refused
+    struct Peer {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+    QMap<QString, Peer> instances_;  // WSJT-X instances by id, where their datagrams came from
+    QString lastInstance_;
     bool following_ = false;
     bool turning_ = false;
     bool adding_ = false;
@@ -121,6 +151,7 @@ private:
     QString appliedAsGiven_;
     QString turnedTo_;  // the target the antenna was last turned to
     QString lastAction_;
+    QList<Action> actions_;  // newest first
     QString rotorName_;
     QHostAddress rotorPeer_;
     QTimer stable_;

@@ -28,6 +28,8 @@ public:
     virtual QString CurrentTarget() const = 0;
     // Turns the antenna to a true azimuth (the rotator reports any problem itself).
     virtual void TurnAntenna(double trueAzimuth) = 0;
+    // Stops the antenna where it is.
+    virtual void StopAntenna() = 0;
     // The antenna's true heading as last read, when a rotator is connected.
     virtual std::optional<double> AntennaHeading() const = 0;
     // Adds a logged contact to the station table as the log import makes its

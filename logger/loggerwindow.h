@@ -1,7 +1,8 @@
 #pragma once
 // The "Logger" window: where to listen (kept in the settings file), the three
 // switches of following, the last message seen from each source, the count of
-// malformed datagrams and a status line. It only shows the Follower's state
+// malformed datagrams, the last few actions with their times and a status
+// line; its place on the screen is kept in the settings file. It only shows the Follower's state
 // and passes the user's choices to it.
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,7 @@ class LoggerWindow : public QWidget {
 
 public:
     explicit LoggerWindow(Follower& follower, QWidget* parent = nullptr);
+    ~LoggerWindow() override;
 
     // "Listen": the settings in the boxes applied and saved.
     void ListenClick();
@@ -30,6 +32,7 @@ public:
 
     QSpinBox* WsjtxPort = nullptr;
     QLineEdit* MulticastGroup = nullptr;
+    QLineEdit* Interface = nullptr;
     QLineEdit* ForwardTo = nullptr;
     QSpinBox* XmlPort = nullptr;
     QSpinBox* RotorPort = nullptr;
@@ -49,6 +52,7 @@ protected:
 
 private:
     void ShowSettings();
+    void SaveGeometry() const;
     Follower& follower_;
     QTimer clock_;  // the "s ago" texts age while the window is shown
 };

@@ -78,7 +78,7 @@ std::optional<XmlMessage> ParseXml(const QByteArray& datagram, bool* known)
                 const QString value = text.trimmed();
                 if (field == QLatin1String("call")) {
                     m.call = value.toUpper();
-                    haveCall = !value.isEmpty();
+                    haveCall = true;
                 } else if (field == QLatin1String("gridsquare"))
                     m.grid = value.toUpper();
                 else if (field == QLatin1String("app"))
@@ -119,8 +119,11 @@ std::optional<XmlMessage> ParseXml(const QByteArray& datagram, bool* known)
             *known = OtherKnownRoot(root);
         return std::nullopt;
     }
+    // A lookup with an empty call is the operator clearing the entry; a
+    // contact always names one.
     const bool complete = m.kind == XmlMessage::Kind::Rotor       ? haveAzimuth
                           : m.kind == XmlMessage::Kind::RotorStop ? true
+                          : m.kind == XmlMessage::Kind::Contact   ? !m.call.isEmpty()
                                                                   : haveCall;
     if (!complete)
         return std::nullopt;

@@ -17,7 +17,7 @@ struct XmlMessage {
     enum class Kind { Lookup, Contact, Rotor, RotorStop };
     Kind kind = Kind::Lookup;
     QString app;     // the sending logger, when it says
-    QString call;    // Lookup, Contact
+    QString call;    // Lookup ("" when the entry was cleared), Contact
     QString grid;    // Lookup, Contact: "" when the logger knows none
     QString band;    // Contact: the ADIF band, "" when unknown
     QString rotor;   // Rotor, RotorStop: the rotator's name in the logger

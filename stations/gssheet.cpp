@@ -16,6 +16,7 @@
 #include "rotator/rotator.h"
 #include "platform/wholefile.h"
 #include "rover/printgrid.h"
+#include "stations/callindex.h"
 #include "stations/distances.h"
 #include "stations/exports.h"
 #include "stations/importlog.h"
@@ -219,6 +220,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     move(167, 363);
+    calls_ = new stations::CallIndex(*StringGrid1, this);
     // The summary of the last Calculate, on a line of its own under the designed client area.
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
@@ -419,15 +421,17 @@ void Tgridspreadsheet::AddWaitingContacts()
         return;
     const std::vector<logs::LogImport> contacts = std::move(waitingContacts_);
     waitingContacts_.clear();
-    StringTable table = beforeMatrix_ ? beforeMatrix_->table : StringGrid1->Table();
+    if (!beforeMatrix_) {
+        // In place through the call index: only the rows of the contact's call are touched.
+        for (const logs::LogImport& contact : contacts)
+            stations::AppendLogInPlace(*StringGrid1, Calls(), contact);
+        return;
+    }
+    StringTable table = beforeMatrix_->table;
     for (const logs::LogImport& contact : contacts)
         table = stations::TableWithLog(table, contact, true);
-    if (beforeMatrix_) {
-        beforeMatrix_->table = std::move(table);
-        beforeMatrix_->edited = true;
-    } else {
-        StringGrid1->Assign(std::move(table));
-    }
+    beforeMatrix_->table = std::move(table);
+    beforeMatrix_->edited = true;
 }
 
 void Tgridspreadsheet::SetSaveNameAsker(SaveNameAsker asker) { SaveNameQuestion() = std::move(asker); }

@@ -21,6 +21,9 @@ class QCollator;
 namespace platform {
 class Progress;
 }
+namespace stations {
+class CallIndex;
+}
 
 class Tgridspreadsheet : public QMainWindow, public Ui::Tgridspreadsheet {
     Q_OBJECT
@@ -109,6 +112,9 @@ public:
     // before the matrix.
     void AddLoggedContact(logs::LogImport contact);
 
+    // The table's rows by call sign (and grid), kept up to date with its edits.
+    const stations::CallIndex& Calls() const { return *calls_; }
+
     // The line under the table: the summary of the last Calculate, empty
     // once the table changed other than by a sort.
     QLabel* SummaryLabel = nullptr;
@@ -165,6 +171,7 @@ private:
     int busy_ = 0;
     class BusyScope;  // counts busy_ up for its lifetime
     quint64 summaryRevision_ = 0;
+    stations::CallIndex* calls_ = nullptr;
     int keepSummary_ = 0;
     class SummaryKept;  // a sort's lifetime, after which a true summary stays
 };

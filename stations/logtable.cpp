@@ -1,6 +1,7 @@
 #include "stations/logtable.h"
 
 #include "platform/progress.h"
+#include "stations/callindex.h"
 
 #include <QStringList>
 
@@ -33,7 +34,9 @@ struct Layout {
     }
 };
 
-Layout LayoutOf(const platform::StringTable& table)
+// `Table` has cols, rows and At(col, row): a StringTable, or a grid seen through GridCells.
+template <class Table>
+Layout LayoutOf(const Table& table)
 {
     Layout layout;
     for (int c = kDistanceColumn + 1; c < table.cols; ++c) {
@@ -119,6 +122,14 @@ void PutBands(platform::StringTable& table, const Layout& layout, int r, const l
     if (layout.other >= 0 && others.size() != before)
         table.At(layout.other, r) = others.join(QLatin1Char(' '));
 }
+
+// A grid read in place, as LayoutOf reads a table.
+struct GridCells {
+    explicit GridCells(const platform::StringGrid& grid) : grid(grid), cols(grid.ColCount()), rows(grid.RowCount()) {}
+    const QString& At(int col, int row) const { return grid.Cells(col, row); }
+    const platform::StringGrid& grid;
+    int cols, rows;
+};
 
 std::string Utf8(const QString& text) { return text.trimmed().toStdString(); }
 
@@ -270,6 +281,56 @@ platform::StringTable TableWithLog(const platform::StringTable& current, const l
     if (mergedContacts)
         *mergedContacts = merged;
     return table;
+}
+
+void AppendLogInPlace(platform::StringGrid& grid, const CallIndex& index, const logs::LogImport& log, int* mergedContacts)
+{
+    if (grid.ColCount() < kLogColumns || grid.FixedRows() == 0) {
+        grid.Assign(TableWithLog(grid.Table(), log, true, nullptr, mergedContacts));
+        return;
+    }
+    // The rows the log can merge into: every station of its calls.
+    std::vector<int> candidates;
+    for (const logs::StationRow& row : log.rows)
+        for (const int r : index.RowsOfCall(QString::fromStdString(row.call)))
+            candidates.push_back(r);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    // A small table of the header, a row holding the grid's own band mark
+    // (no station: it has no call) and those stations, appended to as the
+    // whole table would be.
+    const int cols = grid.ColCount();
+    const Layout layout = LayoutOf(GridCells(grid));
+    const bool markRow = !layout.bands.empty();
+    platform::StringTable small(cols, 1 + int(markRow) + int(candidates.size()));
+    for (int c = 0; c < cols; ++c)
+        small.At(c, 0) = grid.Cells(c, 0);
+    if (markRow)
+        small.At(layout.bands.front().first, 1) = layout.mark;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        for (int c = 0; c < cols; ++c)
+            small.At(c, 1 + int(markRow) + int(i)) = grid.Cells(c, candidates[i]);
+    const platform::StringTable merged = TableWithLog(small, log, true, nullptr, mergedContacts);
+
+    // The stations' rows as they came back, then the new ones after the grid's last row with any text.
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        for (int c = 0; c < cols; ++c)
+            grid.SetCells(c, candidates[i], merged.At(c, 1 + int(markRow) + int(i)));
+    const int added = merged.rows - small.rows;
+    if (added == 0)
+        return;
+    int first = 1;
+    for (int r = grid.RowCount() - 1; r >= 1 && first == 1; --r)
+        for (int c = 0; c < cols; ++c)
+            if (!grid.Cells(c, r).isEmpty()) {
+                first = r + 1;
+                break;
+            }
+    if (first + added > grid.RowCount())
+        grid.SetRowCount(first + added);
+    for (int i = 0; i < added; ++i)
+        for (int c = 0; c < cols; ++c)
+            grid.SetCells(c, first + i, merged.At(c, small.rows + i));
 }
 
 QByteArray AdifBytes(const platform::StringTable& table)

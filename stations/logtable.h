@@ -18,6 +18,8 @@ class Progress;
 
 namespace stations {
 
+class CallIndex;
+
 inline constexpr int kGridColumn = 0;
 inline constexpr int kCallColumn = 1;
 inline constexpr int kNameColumn = 2;
@@ -48,6 +50,15 @@ std::vector<logs::StationRow> StationRowsOf(const platform::StringTable& table);
 // changed.
 platform::StringTable TableWithLog(const platform::StringTable& current, const logs::LogImport& log, bool append,
                                    platform::Progress* progress = nullptr, int* mergedContacts = nullptr);
+
+// The log appended to the grid in place, with the same result as
+// grid.Assign(TableWithLog(grid.Table(), log, true)), but reading and writing
+// only the rows of the log's calls (found through `index`, which indexes
+// `grid`) and the rows it adds, so that one contact costs the same in a table
+// of 400,000 rows as in one of 40. A grid narrower than the band columns is
+// widened the whole-table way.
+void AppendLogInPlace(platform::StringGrid& grid, const CallIndex& index, const logs::LogImport& log,
+                      int* mergedContacts = nullptr);
 
 // The ADIF file of a table's stations (CALL, GRIDSQUARE, NAME, BAND).
 QByteArray AdifBytes(const platform::StringGrid& table);

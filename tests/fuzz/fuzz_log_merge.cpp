@@ -3,9 +3,14 @@
 // call whose grid is its grid or shares its square, with the contact's bands
 // marked; no two rows hold the same call and grid; the count of merged
 // contacts and new rows adds up; the table's own stations appended merge
-// without a change.
+// without a change; and the log appended in place through the table's call
+// index gives the same table as the whole-table append.
 #include "logs/logimport.h"
+#include "platform/stringgrid.h"
+#include "stations/callindex.h"
 #include "stations/logtable.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <cstddef>
@@ -39,6 +44,14 @@ std::vector<std::string> Bands(const logs::StationRow& row)
     return bands;
 }
 }  // namespace
+
+// The grid is a widget: one application for the whole run.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -84,6 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(merged >= halfContacts && merged <= contacts);
     Check(after.size() >= before.size() && after.size() - before.size() <= log.rows.size() - half.rows.size());
     Check((merged == contacts) == (after.size() == before.size()));
+
+    // In place, through the index: the same table and the same count. (A
+    // table of the header alone would cost the grid its header row for good.)
+    if (first.rows >= 2) {
+        static platform::StringGrid grid;
+        static stations::CallIndex index(grid);
+        grid.Assign(first);
+        int mergedInPlace = -1;
+        stations::AppendLogInPlace(grid, index, log, &mergedInPlace);
+        Check(mergedInPlace == merged);
+        const platform::StringTable inPlace = grid.Table();
+        Check(inPlace.cols == table.cols && inPlace.rows == table.rows && inPlace.cells == table.cells);
+    }
 
     // The table's own stations appended once more all merge, changing nothing.
     logs::LogImport own;

@@ -1,5 +1,5 @@
 // The contest loggers' XML message reader on arbitrary bytes: what it takes is
-// no longer than 64 KiB, a contact or lookup names a call, a rotator packet a
+// no longer than 64 KiB, a contact names a call, a rotator packet a
 // finite heading; and a taken message never held a document type declaration.
 #include "logger/wsjtxmessage.h"  // kMaxDatagram
 #include "logger/xmlmessage.h"
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(size <= std::size_t(logger::kMaxDatagram));
     Check(!datagram.contains("<!DOCTYPE") && !datagram.contains("<!ENTITY"));
     switch (m->kind) {
-    case logger::XmlMessage::Kind::Lookup:
+    case logger::XmlMessage::Kind::Lookup:  // an empty call: the entry cleared
+        break;
     case logger::XmlMessage::Kind::Contact:
         Check(!m->call.isEmpty());
         break;

@@ -15,6 +15,7 @@
 #include "support/forms_fixture.h"
 #include "udp_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -22,13 +23,26 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,7 +131,7 @@ TEST_F(FollowTest, StatusWithGridCalculatesAndCallAloneIsLookedUp)
     EXPECT_TRUE(Form1->ResultsCurrent());
     // One the table does not know changes nothing and says so.
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("N0NE"), QString()));
-    ASSERT_TRUE(WaitFor([] { return Window().ActionLabel->text().startsWith(QStringLiteral("N0NE: no grid")); }));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("N0NE: no grid")); }));
     EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("FN42"));
 
     // The contest loggers' lookup does the same.
@@ -393,4 +407,461 @@ TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)
         const auto heading = rotor->Heading();
         return heading && std::fabs(*heading - 10.0) <= 0.05;
     }, 20000)) << Follower().LastAction().toStdString();
+}
+
+namespace {
+
+// Sends `count` datagrams of 20 to 200 bytes of junk to a loopback port from
+// a thread of its own, `perMs` every millisecond, with plain sockets so that
+// the sender never waits for the event loop it floods.
+class Flood {
+public:
+    Flood(quint16 port, int count, int perMs)
+        : thread_([port, count, perMs] {
+              const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+              sockaddr_in to{};
+              to.sin_family = AF_INET;
+              to.sin_port = htons(port);
+              to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+              char junk[200];
+              for (std::size_t i = 0; i < sizeof junk; ++i)
+                  junk[i] = char(i * 37 + 11);
+              auto next = std::chrono::steady_clock::now();
+              for (int sent = 0; sent < count;) {
+                  for (int k = 0; k < perMs && sent < count; ++k, ++sent) {
+                      junk[0] = char(sent);
+                      ::sendto(fd, junk, 20 + std::size_t(sent % 181), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                  }
+                  next += std::chrono::milliseconds(1);
+                  std::this_thread::sleep_until(next);
+              }
+              ::close(fd);
+          })
+    {
+    }
+    ~Flood() { Join(); }
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool Done() const { return !thread_.joinable(); }
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace
+
+// 30,000 datagrams in 3 s overflow the socket's receive buffer many times
+// over; the reader must keep reading all the same, so that a Status sent
+// right after the flood is followed at once.
+TEST_F(FollowTest, AFloodNeverLeavesTheFollowerDeaf)
+{
+    StartFollowing();
+    Window().show();
+    const qint64 before = Follower().Malformed();
+    {
+        Flood flood(wsjtxPort, 30000, 10);
+        std::atomic<bool> over{false};
+        std::thread watcher([&] {
+            flood.Join();
+            over = true;
+        });
+        while (!over)
+            QTest::qWait(5);
+        watcher.join();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }, 100))
+        << "counted " << Follower().Malformed() - before << " of 30,000; " << clock.elapsed() << " ms";
+    // Most of the flood was read (the kernel may drop some while the tests share the machine).
+    EXPECT_GT(Follower().Malformed() - before, 3000);
+    // And the next Status is taken too.
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
+    EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }, 1000));
+}
+
+// "Forward to" one of the program's own ports would send each datagram
+// round for ever: it is refused and the window says why; the other forward
+// ports still get each datagram once.
+TEST_F(FollowTest, ForwardingToAnOwnPortIsRefused)
+{
+    Start();
+    Window().show();
+    QUdpSocket second;
+    ASSERT_TRUE(second.bind(QHostAddress::LocalHost, 0));
+    for (const quint16 own : {wsjtxPort, xmlPort, rotorPort}) {
+        SCOPED_TRACE(own);
+        Window().ForwardTo->setText(QStringLiteral("%1, %2").arg(second.localPort()).arg(own));
+        Window().ListenClick();
+        EXPECT_TRUE(Window().StatusLabel->text().contains(
+            QStringLiteral("Forward to port %1 refused: it is this program's own").arg(own)))
+            << Window().StatusLabel->text().toStdString();
+        const qint64 bad = Follower().Malformed();
+        SendWsjtx(logger::WsjtxHeartbeat(kId));
+        int received = 0;
+        WaitFor([&] {
+            while (second.hasPendingDatagrams())
+                received += second.receiveDatagram().isValid();
+            return false;
+        }, 500);
+        EXPECT_EQ(received, 1);
+        EXPECT_EQ(Follower().Malformed(), bad);
+    }
+    // The refusal goes with the port.
+    Window().ForwardTo->setText(QString::number(second.localPort()));
+    Window().ListenClick();
+    EXPECT_FALSE(Window().StatusLabel->text().contains(QStringLiteral("refused")));
+}
+
+// A forward is a relay: what the program behind a forward port answers
+// (udp_daemon, the protocol's reference server, answers a Heartbeat with its
+// own and asks for a Replay) reaches the WSJT-X instance it answers, from
+// the port that instance sends to.
+TEST_F(FollowTest, RepliesOfAForwardTargetReachTheWsjtxInstance)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("udp_daemon")).isEmpty())
+        GTEST_SKIP() << "udp_daemon is not installed (wsjtx)";
+    const quint16 daemonPort = FreeUdpPort();
+    QProcess daemon;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    daemon.setProcessEnvironment(environment);
+    daemon.setProcessChannelMode(QProcess::MergedChannels);
+    daemon.start(QStringLiteral("udp_daemon"), {QStringLiteral("-p"), QString::number(daemonPort)});
+    ASSERT_TRUE(daemon.waitForStarted(5000));
+    QSettings(platform::ProgramSettings()).setValue(QStringLiteral("Logger/ForwardTo"), QString::number(daemonPort));
+    StartFollowing();
+    QTest::qWait(500);  // the daemon's socket bound
+
+    QUdpSocket wsjtx;  // plays the WSJT-X instance
+    ASSERT_TRUE(wsjtx.bind(QHostAddress::LocalHost, 0));
+    QList<logger::WsjtxMessage> answers;
+    const bool answered = WaitFor([&] {
+        if (answers.isEmpty())
+            wsjtx.writeDatagram(logger::WsjtxHeartbeat(kId, 3), QHostAddress::LocalHost, wsjtxPort);
+        while (wsjtx.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = wsjtx.receiveDatagram();
+            EXPECT_EQ(datagram.senderPort(), wsjtxPort);
+            if (const auto m = logger::ParseWsjtx(datagram.data()))
+                answers << *m;
+        }
+        return answers.size() >= 2;
+    }, 10000);
+    daemon.terminate();
+    daemon.waitForFinished(3000);
+    ASSERT_TRUE(answered) << daemon.readAll().toStdString();
+    EXPECT_TRUE(daemon.readAll().contains("Discovered WSJT-X instance"));
+    EXPECT_EQ(answers[0].type, logger::WsjtxMessage::Type::Heartbeat);
+    EXPECT_EQ(answers[0].schema, 3u);
+    EXPECT_EQ(answers[0].id, kId);
+    EXPECT_EQ(answers[1].type, logger::WsjtxMessage::Type::Other);  // the Replay request
+    EXPECT_EQ(answers[1].id, kId);
+}
+
+// What the network sends is shown and used only when it looks like what it
+// claims to be; anything else is counted as malformed and shown nowhere, and
+// no text from the network widens the window. A well-formed message sent to
+// the other contest-logger port is ignored on either port alike.
+TEST_F(FollowTest, OnlyCallsAndLocatorsAreShownOrUsed)
+{
+    StartFollowing();
+    Window().show();
+    Window().adjustSize();
+    QTest::qWait(50);
+    const int width = Window().width();
+    const QString huge(60000, QLatin1Char('W'));
+    const QString fake = QStringLiteral("W5ABC\nROTATOR (XML), 0 S AGO: TURN 2M YAGI TO 180.0\u00b0");
+    enum Port { Wsjtx, Xml, Rotor };
+    const struct {
+        const char* what;
+        Port port;
+        QByteArray datagram;
+        bool malformed;
+    } cases[] = {
+        {"a 60,000-character call", Wsjtx, logger::WsjtxStatus(kId, huge, QString()), true},
+        {"a call with a line of its own", Wsjtx, logger::WsjtxStatus(kId, fake, QString()), true},
+        {"a 14-character call", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("VE3/W5ABCD/QRP"), QString()), true},
+        {"a grid that is no locator", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("XX99ZZ")), true},
+        {"a grid of 3 characters", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM1")), true},
+        {"a 60,000-character instance", Wsjtx, logger::WsjtxHeartbeat(huge), true},
+        {"an instance with a line break", Wsjtx, logger::WsjtxHeartbeat(QStringLiteral("WSJT-X\nfake")), true},
+        {"a logged contact with a call of 60,000", Wsjtx, logger::WsjtxQsoLogged(kId, huge, QStringLiteral("EM12"), 144174000), true},
+        {"an empty DX (no station entered)", Wsjtx, logger::WsjtxStatus(kId, QString(), QString()), false},
+        {"a 13-character call", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("VE3/W5ABC/QRP"), QString()), false},
+        {"a lookup of 60,000", Xml, "<lookupinfo><call>" + huge.toUtf8() + "</call></lookupinfo>", true},
+        {"a lookup with a line break", Xml, "<lookupinfo><call>" + fake.toUtf8() + "</call></lookupinfo>", true},
+        {"a lookup of a grid that is none", Xml, "<lookupinfo><call>W5ABC</call><gridsquare>EM1</gridsquare></lookupinfo>", true},
+        {"a logger name of 60,000", Xml, "<lookupinfo><app>" + huge.toUtf8() + "</app><call>W5ABC</call></lookupinfo>", true},
+        {"a cleared entry", Xml, "<lookupinfo><app>N1MM</app><call></call></lookupinfo>", false},
+        {"a rotator packet on the XML port", Xml, "<N1MMRotor><rotor>Yagi</rotor><goazi>10</goazi></N1MMRotor>", false},
+        {"a lookup on the rotator port", Rotor, "<lookupinfo><call>W5ABC</call></lookupinfo>", false},
+        {"a rotator named with a line break", Rotor, "<N1MMRotor><rotor>" + fake.toUtf8() + "</rotor><goazi>10</goazi></N1MMRotor>", true},
+        {"a rotator name of 60,000", Rotor, "<N1MMRotor><rotor>" + huge.toUtf8() + "</rotor><goazi>10</goazi></N1MMRotor>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = Follower().Malformed();
+        if (c.port == Wsjtx)
+            Follower().WsjtxDatagram(c.datagram);
+        else if (c.port == Xml)
+            Follower().XmlDatagram(c.datagram);
+        else
+            Follower().RotorDatagram(c.datagram, QHostAddress(QHostAddress::LocalHost));
+        EXPECT_EQ(Follower().Malformed() - before, c.malformed ? 1 : 0);
+    }
+    QTest::qWait(400);  // the window brought up to date
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("EM13KF"));  // nothing was followed
+    const QString shown = Window().Messages->toPlainText() + Window().StatusLabel->text() + Window().ActionLabel->text();
+    EXPECT_FALSE(shown.contains(QStringLiteral("WWWWWWWWWWWWWW"))) << shown.left(300).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("ROTATOR"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("fake"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VE3/W5ABC/QRP"))) << shown.toStdString();
+    // The longest a network text may be, everywhere at once: the window keeps its width.
+    Follower().WsjtxDatagram(logger::WsjtxStatus(QString(32, QLatin1Char('I')), QStringLiteral("VE3/W5ABC/QRP"),
+                                                 QStringLiteral("EM15FL"), 144174000, QString(32, QLatin1Char('M'))));
+    Follower().XmlDatagram("<lookupinfo><app>" + QByteArray(32, 'A') + "</app><call>VE3/W5ABC/QRP</call></lookupinfo>");
+    QTest::qWait(400);
+    EXPECT_EQ(Window().width(), width);
+    EXPECT_LE(Window().minimumSizeHint().width(), width);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Two sources at once: each keeps its own line; the status line stays with
+// the one whose station the calculator has, however often the other sends a
+// heartbeat; a logged contact is named as such, apart from the DX WSJT-X has
+// moved on to; the last actions come with their times and say where a grid
+// came from.
+TEST_F(FollowTest, EachSourceHasItsLineAndActionsAreKept)
+{
+    StartFollowing();
+    Window().show();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("N0NEW"), QStringLiteral("EN35AB")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EN35AB"); }));
+    SendWsjtx(logger::WsjtxQsoLogged(kId, QStringLiteral("K5NEW"), QStringLiteral("EM12"), 144174000));
+    ASSERT_TRUE(WaitFor([] { return Follower().StatusLine().startsWith(QStringLiteral("WSJT-X (schema 2) logged K5NEW EM12 2m")); }))
+        << Follower().StatusLine().toStdString();
+    EXPECT_TRUE(Follower().StatusLine().endsWith(QStringLiteral("DX N0NEW EN35AB"))) << Follower().StatusLine().toStdString();
+
+    Send("<lookupinfo><app>N1MM</app><call>K1ABC</call></lookupinfo>", xmlPort);  // its grid from the table
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
+    SendWsjtx(logger::WsjtxHeartbeat(kId));
+    ASSERT_TRUE(WaitFor([] { return Window().Messages->toPlainText().contains(QStringLiteral("heartbeat")); }));
+    EXPECT_TRUE(Window().StatusLabel->text().startsWith(QStringLiteral("N1MM (XML) entering 0 s ago; DX K1ABC")))
+        << Window().StatusLabel->text().toStdString();
+    const QStringList lines = Window().Messages->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << Window().Messages->toPlainText().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("N1MM (XML), 0 s ago: entering K1ABC")));  // its DX said once
+    EXPECT_TRUE(lines.contains(QStringLiteral("WSJT-X (schema 2), 0 s ago: heartbeat; DX N0NEW EN35AB")));
+
+    const QStringList actions = Follower().Actions();
+    ASSERT_GE(actions.size(), 2);
+    const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
+    EXPECT_TRUE(stamped.match(actions[0]).hasMatch()) << actions[0].toStdString();
+    EXPECT_TRUE(actions[0].endsWith(QStringLiteral("FN42 calculated (K1ABC's grid in the station table)"))) << actions[0].toStdString();
+    EXPECT_TRUE(actions[1].endsWith(QStringLiteral("EN35AB calculated (sent by WSJT-X)"))) << actions[1].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Window().ActionLabel->text() == actions.join(QLatin1Char('\n')); }));
+
+    // A thousand made-up instances: a bounded number of lines, the followed source among them.
+    for (int i = 0; i < 1000; ++i)
+        Follower().WsjtxDatagram(logger::WsjtxHeartbeat(QStringLiteral("Fake%1").arg(i)));
+    ASSERT_TRUE(WaitFor([] { return Window().Messages->toPlainText().contains(QStringLiteral("Fake999")); }));
+    const QStringList after = Window().Messages->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_LE(after.size(), 16);
+    EXPECT_EQ(after.filter(QStringLiteral("N1MM (XML)")).size(), 1);
+    EXPECT_TRUE(Window().StatusLabel->text().startsWith(QStringLiteral("N1MM (XML) entering")));
+}
+
+// Every control of the Logger window and both entries of the Logger menu
+// have an Alt letter, none twice; the window comes back where it was left.
+TEST_F(FollowTest, TheLoggerWindowHasAltLettersAndKeepsItsPlace)
+{
+    Start();
+    const auto letter = [](QString text) {
+        text.remove(QLatin1String("&&"));
+        const int at = int(text.indexOf(QLatin1Char('&')));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QChar> letters;
+    for (QAbstractButton* button : Window().findChildren<QAbstractButton*>())
+        letters << letter(button->text());
+    for (QLabel* label : Window().findChildren<QLabel*>())
+        if (label->buddy())
+            letters << letter(label->text());
+    for (QWidget* box : QList<QWidget*>{Window().WsjtxPort, Window().MulticastGroup, Window().Interface, Window().ForwardTo, Window().XmlPort,
+                                         Window().RotorPort, Window().RotorAnswerPort, Window().Messages}) {
+        bool labelled = false;
+        for (QLabel* label : Window().findChildren<QLabel*>())
+            labelled = labelled || label->buddy() == box;
+        EXPECT_TRUE(labelled) << box->metaObject()->className();
+    }
+    EXPECT_EQ(letters.size(), 4 + 8);  // Listen and three boxes; eight labelled fields
+    EXPECT_FALSE(letters.contains(QChar()));
+    EXPECT_EQ(QSet<QChar>(letters.begin(), letters.end()).size(), letters.size());
+    EXPECT_NE(letter(Form1->LoggerWindow1->text()), QChar());
+    EXPECT_NE(letter(Form1->Followlogger1->text()), QChar());
+    EXPECT_NE(letter(Form1->LoggerWindow1->text()), letter(Form1->Followlogger1->text()));
+
+    Window().show();
+    Window().move(300, 211);
+    Window().resize(600, 500);
+    QTest::qWait(50);
+    const QRect place = Window().geometry();
+    app::DestroyForms();
+    Start();
+    Window().show();
+    QTest::qWait(50);
+    EXPECT_EQ(Window().geometry(), place);
+}
+
+// In multicast mode only what was sent to the joined group is followed: not
+// another group a second program of the machine joined on the same port,
+// not a unicast datagram to the port.
+TEST_F(FollowTest, MulticastTakesOnlyItsOwnGroup)
+{
+    StartFollowing();
+    Window().show();
+    Window().MulticastGroup->setText(QStringLiteral("224.0.0.1"));
+    Window().ListenClick();
+    ASSERT_TRUE(Follower().ListenProblems().isEmpty()) << Follower().ListenProblems().toStdString();
+    QNetworkInterface loopback;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+        if (i.flags() & QNetworkInterface::IsLoopBack)
+            loopback = i;
+    // Another program on 239.255.0.1, same port.
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("239.255.0.1")), wsjtxPort,
+                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(other.joinMulticastGroup(QHostAddress(QStringLiteral("239.255.0.1")), loopback));
+    QUdpSocket wsjtx;  // sends as WSJT-X does, on the loopback interface
+    ASSERT_TRUE(wsjtx.bind(QHostAddress::LocalHost, 0));
+    wsjtx.setMulticastInterface(loopback);
+    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    const auto send = [&](const QString& to, const QString& grid) {
+        wsjtx.writeDatagram(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), grid), QHostAddress(to), wsjtxPort);
+    };
+
+    send(QStringLiteral("224.0.0.1"), QStringLiteral("EM15FL"));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }));
+    send(QStringLiteral("239.255.0.1"), QStringLiteral("FN42"));
+    ASSERT_TRUE(WaitFor([&] { return other.hasPendingDatagrams(); }));  // it was sent
+    send(QStringLiteral("127.0.0.1"), QStringLiteral("EN35"));
+    QTest::qWait(300);
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("EM15FL"));
+    send(QStringLiteral("224.0.0.1"), QStringLiteral("DM79"));
+    EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("DM79"); }));
+    EXPECT_EQ(Follower().Malformed(), 0);
+
+    // A named interface that is none is said so, and the loopback is listened on.
+    Window().MulticastGroup->clear();
+    Window().Interface->setText(QStringLiteral("nosuch0"));
+    Window().ListenClick();
+    EXPECT_TRUE(Window().StatusLabel->text().contains(QStringLiteral("'nosuch0' is no network interface")))
+        << Window().StatusLabel->text().toStdString();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("FN42")));
+    EXPECT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
+}
+
+// The contest logger's stop halts the antenna where it is (Hamlib's dummy
+// rotator behind rotctld turns a few degrees a second, so a turn across the
+// compass is still under way when the stop comes).
+TEST_F(FollowTest, TheLoggersStopStopsTheAntenna)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    RotatorConnectsAtStartTo(server);
+    Start();
+    rotator::RotatorWindow* rotor = rotator::Window();
+    rotor->SetPollInterval(100);
+    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
+    Form1->Logger().Window();  // opens the ports
+    const QByteArray turn = "<N1MMRotor><rotor>2M Yagi</rotor><goazi>300</goazi><offset>0</offset>"
+                            "<bidirectional>0</bidirectional></N1MMRotor>";
+    const QByteArray stop = "<N1MMRotor><stop>2M Yagi</stop></N1MMRotor>";
+    // Without "Turn with the logger" the stop is only shown, as a turn would be.
+    Send(stop, rotorPort);
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Stop request ignored")); }));
+
+    Window().TurnBox->setChecked(true);
+    Send(turn, rotorPort);
+    // Degrees between two headings, either way round.
+    const auto apart = [](double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); };
+    ASSERT_TRUE(WaitFor([&] { return apart(rotor->Heading().value_or(0), 0) > 2.0; }, 10000));  // under way
+    Send(stop, rotorPort);
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction() == QStringLiteral("Antenna stopped at the logger's request"); }));
+    QTest::qWait(500);  // the stop reached rotctld and the position was read again
+    const double stopped = rotor->Heading().value_or(-1);
+    QTest::qWait(1500);
+    const double later = rotor->Heading().value_or(-1);
+    EXPECT_GT(apart(stopped, 300.0), 10.0) << stopped;  // short of the target
+    EXPECT_LT(apart(later, stopped), 0.5) << "the antenna went on turning: " << stopped << " then " << later;
+}
+
+// A port another program holds is reported with the way out.
+TEST_F(FollowTest, AHeldPortNamesTheRemedy)
+{
+    QUdpSocket holder, xmlHolder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, wsjtxPort, QUdpSocket::DontShareAddress));
+    ASSERT_TRUE(xmlHolder.bind(QHostAddress::LocalHost, xmlPort, QUdpSocket::DontShareAddress));
+    Start();
+    Window().show();
+    const QString problems = Follower().ListenProblems();
+    EXPECT_TRUE(problems.contains(QStringLiteral("WSJT-X port %1").arg(wsjtxPort))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("have WSJT-X send to a multicast group and enter it here, or let that "
+                                                 "program forward to another port")))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("XML port %1").arg(xmlPort))) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("choose another port here and in the logger's broadcast settings")));
+    EXPECT_EQ(Window().StatusLabel->text(), problems);
+    EXPECT_LE(Window().minimumSizeHint().width(), Window().width());  // wrapped, not widened
+}
+
+// A tracker behind "Forward to" answers as JTAlert or GridTracker do: its
+// Halt Tx and Location reach the WSJT-X instance unchanged, one naming
+// another instance goes to the one heard last, and garbage is counted.
+TEST_F(FollowTest, ATrackersRequestsAreRelayedUnchanged)
+{
+    QUdpSocket tracker;
+    ASSERT_TRUE(tracker.bind(QHostAddress::LocalHost, 0));
+    QSettings(platform::ProgramSettings()).setValue(QStringLiteral("Logger/ForwardTo"), QString::number(tracker.localPort()));
+    StartFollowing();
+    QUdpSocket wsjtx;
+    ASSERT_TRUE(wsjtx.bind(QHostAddress::LocalHost, 0));
+    wsjtx.writeDatagram(logger::WsjtxHeartbeat(kId), QHostAddress::LocalHost, wsjtxPort);
+    QNetworkDatagram forwarded;
+    ASSERT_TRUE(WaitFor([&] {
+        if (tracker.hasPendingDatagrams())
+            forwarded = tracker.receiveDatagram();
+        return forwarded.isValid();
+    }));
+    EXPECT_EQ(forwarded.data(), logger::WsjtxHeartbeat(kId));
+    const auto message = [](quint32 type, const QString& id, const QByteArray& payload) {
+        QByteArray bytes;
+        for (const quint32 v : {logger::kWsjtxMagic, quint32(2), type, quint32(id.toUtf8().size())})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char((v >> shift) & 0xff));
+        return bytes + id.toUtf8() + payload;
+    };
+    const QByteArray halt = message(8, kId, QByteArray(1, '\1'));
+    const QByteArray location = message(11, kId, QByteArray("\0\0\0\4FN42", 8));
+    const QByteArray elsewhere = message(9, QStringLiteral("JTDX"), QByteArray("\0\0\0\2CQ\0", 7));
+    const qint64 bad = Follower().Malformed();
+    for (const QByteArray& reply : {halt, location, QByteArray("not a reply"), elsewhere})
+        tracker.writeDatagram(reply, forwarded.senderAddress(), quint16(forwarded.senderPort()));
+    QList<QByteArray> received;
+    ASSERT_TRUE(WaitFor([&] {
+        while (wsjtx.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = wsjtx.receiveDatagram();
+            EXPECT_EQ(datagram.senderPort(), wsjtxPort);
+            received << datagram.data();
+        }
+        return received.size() >= 3;
+    }));
+    EXPECT_EQ(received, (QList<QByteArray>{halt, location, elsewhere}));
+    EXPECT_TRUE(WaitFor([&] { return Follower().Malformed() == bad + 1; }));
 }

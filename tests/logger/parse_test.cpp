@@ -153,6 +153,11 @@ TEST(XmlMessage, ValidMessages)
     EXPECT_DOUBLE_EQ(m->goAzimuth, 347.5);
     EXPECT_DOUBLE_EQ(m->offset, 10.0);
     EXPECT_TRUE(m->bidirectional);
+    // A cleared entry is a lookup of no call, not a malformed one.
+    m = ParseXml("<lookupinfo><app>N1MM</app><call> </call></lookupinfo>");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->kind, XmlMessage::Kind::Lookup);
+    EXPECT_TRUE(m->call.isEmpty());
     m = ParseXml("<N1MMRotor><stop>Yagi 2m</stop><freqband>144</freqband></N1MMRotor>");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->kind, XmlMessage::Kind::RotorStop);
@@ -176,7 +181,8 @@ TEST(XmlMessage, MalformedAndForeignDatagrams)
         {"not XML", "W5ABC EM15FL", false},
         {"unclosed", "<lookupinfo><call>W5ABC</call>", false},
         {"missing call", "<contactinfo><gridsquare>EM15FL</gridsquare></contactinfo>", false},
-        {"empty call", "<lookupinfo><call> </call></lookupinfo>", false},
+        {"lookup without a call", "<lookupinfo><gridsquare>EM15FL</gridsquare></lookupinfo>", false},
+        {"contact with an empty call", "<contactinfo><call> </call><gridsquare>EM15FL</gridsquare></contactinfo>", false},
         {"rotor without heading", "<N1MMRotor><rotor>Yagi</rotor></N1MMRotor>", false},
         {"rotor heading not a number", "<N1MMRotor><goazi>north</goazi></N1MMRotor>", false},
         {"rotor heading infinite", "<N1MMRotor><goazi>inf</goazi></N1MMRotor>", false},

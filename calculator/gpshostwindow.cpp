@@ -1,7 +1,9 @@
 #include "calculator/gpshostwindow.h"
 
 #include "calculator/DConfig.h"
+#include "calculator/loggerhost.h"
 #include "calculator/yuqbd2.h"
+#include "logger/follower.h"
 #include "platform/boxtext.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
@@ -136,5 +138,21 @@ void GpsHostWindow::SetHome(const gps::Position& position)
 QMenuBar* GpsHostWindow::CalculatorMenus() { return form_.menuBar(); }
 
 QMenuBar* GpsHostWindow::HomeMenus() { return ConfigForm1 ? ConfigForm1->menuBar() : nullptr; }
+
+
+
+QString GpsHostWindow::SendGrid(const QString& subsquare)
+{
+    const QStringList ids = form_.Logger().Follower().SendLocation(subsquare);
+    return ids.isEmpty() ? QString() : QStringLiteral("%1 sent to %2").arg(subsquare, ids.join(QStringLiteral(", ")));
+}
+
+void GpsHostWindow::SetLoggedContactHandler(
+    std::function<void(const QString& call, const QString& grid, const QString& band)> handler)
+{
+    QObject::disconnect(contacts_);
+    if (handler)
+        contacts_ = connect(&form_.Logger().Follower(), &logger::Follower::ContactLogged, this, std::move(handler));
+}
 
 }  // namespace calculator

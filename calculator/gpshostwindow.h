@@ -21,6 +21,9 @@ public:
     void SetHome(const gps::Position& position) override;
     QMenuBar* CalculatorMenus() override;
     QMenuBar* HomeMenus() override;
+    QString SendGrid(const QString& subsquare) override;
+    void SetLoggedContactHandler(
+        std::function<void(const QString& call, const QString& grid, const QString& band)> handler) override;
 
 private:
     // What the user is editing that the position would write over; empty when nothing.
@@ -31,6 +34,7 @@ private:
     TForm1& form_;
     std::optional<gps::Position> waiting_;
     std::function<void(const QString&)> applied_;
+    QMetaObject::Connection contacts_;
 };
 
 }  // namespace calculator

@@ -117,33 +117,36 @@ void Drive::Update(double latitude, double longitude, double trackDegrees, doubl
         return;
     const QString square = QString::fromStdString(entered.square);
     const QString subsquare = QString::fromStdString(entered.subsquare);
-    if (!square.isEmpty() || !subsquare.isEmpty()) {
-        // The square is the news when both change; sub-squares only when chosen.
-        const QString shown = !square.isEmpty() && !subsquares_ ? square : subsquare;
-        if (!shown.isEmpty() && (subsquares_ || !square.isEmpty())) {
-            Tell(AlertText(shown) + QStringLiteral(" at ") + utc.toUTC().toString(QStringLiteral("HH:mm:ss")) +
-                 QStringLiteral(" UTC"));
-            if (announcing_)
-                announcer_.Say(SpokenText(shown));
-        }
+    if (subsquare.isEmpty())
+        return;
+    // The square is the news when both change; sub-squares only when chosen.
+    QString alert;
+    const QString shown = subsquares_ ? subsquare : square;
+    if (!shown.isEmpty()) {
+        alert = AlertText(shown) + QStringLiteral(" at ") + utc.toUTC().toString(QStringLiteral("HH:mm:ss")) +
+                QStringLiteral(" UTC");
+        if (announcing_)
+            announcer_.Say(SpokenText(shown));
     }
-    if (!subsquare.isEmpty() && following)
-        SendGrid();
+    const QString sent = following ? SendGrid() : QString();
+    if (!sent.isEmpty())
+        alert += (alert.isEmpty() ? QString() : QStringLiteral("; ")) + sent;
+    if (!alert.isEmpty())
+        Tell(alert);
 }
 
 void Drive::FollowingStarted()
 {
-    if (!watch_.Subsquare().empty())
-        SendGrid();
+    if (watch_.Subsquare().empty())
+        return;
+    const QString sent = SendGrid();
+    if (!sent.isEmpty())
+        Tell(sent);
 }
 
-void Drive::SendGrid()
+QString Drive::SendGrid()
 {
-    if (!host_)
-        return;
-    const QString done = host_->SendGrid(QString::fromStdString(watch_.Subsquare()));
-    if (!done.isEmpty() && alert_.isEmpty())
-        Tell(done);
+    return host_ ? host_->SendGrid(QString::fromStdString(watch_.Subsquare())) : QString();
 }
 
 void Drive::AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc)

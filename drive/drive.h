@@ -65,7 +65,7 @@ signals:
 
 private:
     void Tell(const QString& text);
-    void SendGrid();
+    QString SendGrid();
 
     DriveHost* host_ = nullptr;
     CrossingWatch watch_;

@@ -587,8 +587,22 @@ void Follower::GridStable()
     NoteChange();
 }
 
+QStringList Follower::SendLocation(const QString& grid)
+{
+    QStringList ids;
+    QUdpSocket* from = settings_.multicastGroup.trimmed().isEmpty() && wsjtx_ ? wsjtx_ : forward_;
+    if (!from)
+        return ids;
+    for (auto it = instances_.cbegin(); it != instances_.cend(); ++it)
+        if (from->writeDatagram(WsjtxLocation(it.key(), grid), it->address, it->port) >= 0)
+            ids << it.key();
+    return ids;
+}
+
 void Follower::LoggedContact(const QString& call, const QString& grid, const QString& band)
 {
+    if (!call.isEmpty())
+        emit ContactLogged(call, grid, band);
     if (!adding_)
         return;
     if (call.isEmpty())

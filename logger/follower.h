@@ -87,6 +87,10 @@ public:
     // The last few actions, newest first, each after its UTC time ("04:41:07 ...").
     QStringList Actions() const;
 
+    // Our grid (6 characters) to every WSJT-X instance heard, from the port
+    // they send to; gives the ids it went to.
+    QStringList SendLocation(const QString& grid);
+
     // The DX grid must stay this long before the antenna turns (tests shorten it).
     void SetStableDelay(int milliseconds) { stable_.setInterval(milliseconds); }
 
@@ -97,6 +101,8 @@ signals:
     void FollowingChanged(bool on);
     void TurningChanged(bool on);
     void AddingContactsChanged(bool on);
+    // Every contact a logger reported logged, added to the table or not.
+    void ContactLogged(const QString& call, const QString& grid, const QString& band);
 
 private:
     struct Source {

@@ -111,6 +111,7 @@ enum : std::uint32_t {
     kStatus = 1,
     kQsoLogged = 5,
     kClose = 6,
+    kLocation = 11,
     kLastType = 15  // "Configure", the highest type WSJT-X 2.6 defines
 };
 
@@ -137,12 +138,12 @@ std::optional<WsjtxMessage> ParseWsjtx(const QByteArray& datagram)
         return m;
     case kStatus: {
         m.type = WsjtxMessage::Type::Status;
-        QString report, txMode, deCall, deGrid;
+        QString report, txMode, deCall;
         std::uint8_t txEnabled = 0, transmitting = 0, decoding = 0;
         std::uint32_t rxDf = 0, txDf = 0;
         if (!in.U64(m.frequencyHz) || !in.Utf8(m.mode) || !in.Utf8(m.dxCall) || !in.Utf8(report) ||
             !in.Utf8(txMode) || !in.U8(txEnabled) || !in.U8(transmitting) || !in.U8(decoding) || !in.U32(rxDf) ||
-            !in.U32(txDf) || !in.Utf8(deCall) || !in.Utf8(deGrid) || !in.Utf8(m.dxGrid))
+            !in.U32(txDf) || !in.Utf8(deCall) || !in.Utf8(m.deGrid) || !in.Utf8(m.dxGrid))
             return std::nullopt;
         return m;
     }
@@ -232,5 +233,10 @@ QByteArray WsjtxQsoLogged(const QString& id, const QString& dxCall, const QStrin
 }
 
 QByteArray WsjtxClose(const QString& id, std::uint32_t schema) { return Writer(schema, kClose, id).Bytes(); }
+
+QByteArray WsjtxLocation(const QString& id, const QString& grid, std::uint32_t schema)
+{
+    return Writer(schema, kLocation, id).Utf8(grid).Bytes();
+}
 
 }  // namespace logger

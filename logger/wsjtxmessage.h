@@ -25,6 +25,7 @@ struct WsjtxMessage {
     std::uint32_t maxSchema = 0;  // Heartbeat
     QString dxCall;         // Status, QsoLogged
     QString dxGrid;         // Status, QsoLogged
+    QString deGrid;         // Status: the grid WSJT-X sends as its own
     QString mode;           // Status, QsoLogged
     std::uint64_t frequencyHz = 0;  // Status: the dial; QsoLogged: the transmit frequency
     QString band;           // QsoLogged: the ADIF band of the frequency, "" outside the bands
@@ -43,5 +44,8 @@ QByteArray WsjtxStatus(const QString& id, const QString& dxCall, const QString& 
 QByteArray WsjtxQsoLogged(const QString& id, const QString& dxCall, const QString& dxGrid, std::uint64_t txHz,
                           std::uint32_t schema = 2);
 QByteArray WsjtxClose(const QString& id, std::uint32_t schema = 2);
+// A request to WSJT-X instance `id` to take `grid` as its own (type 11); it
+// does so when "Accept UDP requests" and "AutoGrid" are ticked.
+QByteArray WsjtxLocation(const QString& id, const QString& grid, std::uint32_t schema = 2);
 
 }  // namespace logger

@@ -7,6 +7,7 @@
 #include "logs/logimport.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
+#include "rotator/target.h"
 #include "stations/gssheet.h"
 #include "stations/logtable.h"
 
@@ -69,7 +70,17 @@ QString LoggerHostWindow::CurrentTarget() const
     return result->to.locator;
 }
 
-void LoggerHostWindow::TurnAntenna(double trueAzimuth) { rotator::TurnAntenna(trueAzimuth); }
+std::uint64_t LoggerHostWindow::AimAntenna(std::optional<double> trueAzimuth)
+{
+    if (!trueAzimuth)
+        return rotator::AntennaTarget().Set(std::nullopt);
+    return rotator::AntennaTarget().Set(rotator::Aim{*trueAzimuth, QString()});
+}
+
+bool LoggerHostWindow::TurnAntenna(std::uint64_t ticket, std::function<void(bool, const QString&)> report)
+{
+    return rotator::AntennaTarget().TurnIfStill(ticket, std::move(report));
+}
 
 std::optional<double> LoggerHostWindow::AntennaHeading() const
 {
@@ -128,6 +139,13 @@ void LoggerLink::Start()
     if (!listening_) {
         listening_ = true;
         follower_->Listen(logger::ListenSettings::Load());
+        // A turn the rotator could not make (not connected) is made once it connects,
+        // if the logger's station is still the antenna's target.
+        if (rotator::RotatorWindow* rotor = rotator::Window())
+            QObject::connect(rotor, &rotator::RotatorWindow::ConnectionChanged, follower_.get(), [this](bool connected) {
+                if (connected)
+                    follower_->RotatorConnected();
+            });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/numtext.h"
 #include "rotator/rotatorwindow.h"
+#include "rotator/target.h"
 
 namespace rotator {
 
@@ -37,10 +38,8 @@ void ShowWindow()
 
 void TurnAntenna(double trueAzimuth, const QString& fromLocator)
 {
-    if (!window)
-        return;
-    ShowAndRaise();
-    window->TurnTo(trueAzimuth, fromLocator);
+    Target& target = AntennaTarget();
+    target.TurnIfStill(target.Set(Aim{trueAzimuth, fromLocator}));
 }
 
 void ReportProblem(const QString& text)

@@ -17,8 +17,9 @@ void DestroyWindow();
 RotatorWindow* Window();
 
 void ShowWindow();
-// Shows the window and turns the antenna (see RotatorWindow::TurnTo);
-// `fromLocator`, when given, is where the azimuth was computed from.
+// Makes the azimuth the antenna's target (rotator/target.h), shows the
+// window and turns to it (see RotatorWindow::TurnTo); `fromLocator`, when
+// given, is where the azimuth was computed from.
 void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString());
 // Shows the window with a problem in its status line.
 void ReportProblem(const QString& text);

@@ -46,6 +46,14 @@ RotatorWindow::RotatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(worker_, &Worker::Closed, this, &RotatorWindow::Closed);
     connect(worker_, &Worker::Position, this, &RotatorWindow::PositionRead);
     connect(worker_, &Worker::Failed, this, &RotatorWindow::Report);
+    connect(worker_, &Worker::TurnDone, this, [this](double, const QString& failure) {
+        if (turnsSent_.empty())
+            return;
+        const TurnReport report = std::move(turnsSent_.front());
+        turnsSent_.pop_front();
+        if (report)
+            report(failure.isEmpty(), failure);
+    });
     thread_->start();
 
     connect(TurnButton, &QPushButton::clicked, this, &RotatorWindow::TurnButtonClick);
@@ -335,7 +343,7 @@ void RotatorWindow::ShowConnection(const QString& text)
     ConnectionLabel->setToolTip(text);
 }
 
-void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
+void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnReport report)
 {
     const double target = Normalized(trueAzimuth);
     TargetLabel->setText(Degrees(target));
@@ -344,17 +352,23 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
     const QString azimuth =
         fromLocator.isEmpty() ? Degrees(target) : QStringLiteral("%1 (from %2)").arg(Degrees(target), fromLocator);
     if (!connected_) {
-        Report(connecting_ || reconnect_.isActive()
-                   ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(azimuth)
-                   : QStringLiteral("No rotator is connected: the antenna was not turned to %1.").arg(azimuth));
+        const QString text = connecting_ || reconnect_.isActive()
+                                 ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(azimuth)
+                                 : QStringLiteral("No rotator is connected: the antenna was not turned to %1.").arg(azimuth);
+        Report(text);
+        if (report)
+            report(false, text);
         return;
     }
     const double offset = OffsetSpin->value();
     const std::optional<double> position = PositionFor(target, offset, limits_, position_);
     if (!position) {
-        Report(QStringLiteral("%1 is beyond the rotator's range (%2 to %3%4): not sent.")
-                   .arg(azimuth, Degrees(limits_.min), Degrees(limits_.max),
-                        offset != 0 ? QStringLiteral(", offset %1").arg(Degrees(offset)) : QString()));
+        const QString text = QStringLiteral("%1 is beyond the rotator's range (%2 to %3%4): not sent.")
+                                 .arg(azimuth, Degrees(limits_.min), Degrees(limits_.max),
+                                      offset != 0 ? QStringLiteral(", offset %1").arg(Degrees(offset)) : QString());
+        Report(text);
+        if (report)
+            report(false, text);
         return;
     }
     if (fromLocator.isEmpty())
@@ -362,6 +376,7 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
     else
         Report(QStringLiteral("Turning to %1.").arg(azimuth));
     const double send = *position;
+    turnsSent_.push_back(std::move(report));
     Queue([send](Worker& worker) { worker.Turn(send); });
 }
 

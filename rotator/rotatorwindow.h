@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
+
 #include <optional>
 
 class QThread;
@@ -23,10 +26,14 @@ public:
     explicit RotatorWindow(QWidget* parent = nullptr);
     ~RotatorWindow() override;
 
+    // What became of one turn: `turned` once the rotator took the heading,
+    // else false with the reason (not connected, beyond its range, refused, lost).
+    using TurnReport = std::function<void(bool turned, const QString& text)>;
     // Turns the antenna to a true azimuth, short path, within the rotator's
     // limits; a heading it cannot reach is refused in the status line. With
     // `fromLocator` the status line says where the azimuth was computed from.
-    void TurnTo(double trueAzimuth, const QString& fromLocator = QString());
+    // `report`, when given, is called once with what the rotator did.
+    void TurnTo(double trueAzimuth, const QString& fromLocator = QString(), TurnReport report = {});
     // Shows a problem in the status line (never a box).
     void Report(const QString& text);
 
@@ -89,6 +96,7 @@ private:
     QList<ModelInfo> models_;
     int wantedModel_ = kNetworkModel;
     int wantedSpeed_ = 0;
+    std::deque<TurnReport> turnsSent_;  // one a Turn queued to the worker, in order
 };
 
 }  // namespace rotator

@@ -165,23 +165,33 @@ void Worker::Lost(const QString& what, int code)
 void Worker::Turn(double position)
 {
     if (!rot_) {
-        emit Failed(QStringLiteral("No rotator is connected: the antenna was not turned."));
+        const QString text = QStringLiteral("No rotator is connected: the antenna was not turned.");
+        emit Failed(text);
+        emit TurnDone(position, text);
         return;
     }
     if (!std::isfinite(position) || position < limits_.min || position > limits_.max) {
-        emit Failed(QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
-                        .arg(Degrees(position), Degrees(limits_.min), Degrees(limits_.max)));
+        const QString text = QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
+                                 .arg(Degrees(position), Degrees(limits_.min), Degrees(limits_.max));
+        emit Failed(text);
+        emit TurnDone(position, text);
         return;
     }
     // Azimuth only; the elevation stays at the lowest the rotator takes from 0.
     const elevation_t elevation = std::max(rot_->state.min_el, std::min(elevation_t(0), rot_->state.max_el));
     const int result = rot_set_position(rot_, azimuth_t(position), elevation);
-    if (result == RIG_OK)
+    if (result == RIG_OK) {
+        emit TurnDone(position, QString());
         return;
-    if (LinkFailure(result))
+    }
+    if (LinkFailure(result)) {
         Lost(QStringLiteral("turning"), result);
-    else
-        emit Failed(QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position), HamlibErrorText(result)));
+        emit TurnDone(position, QStringLiteral("Lost the rotator (turning: %1).").arg(HamlibErrorText(result)));
+    } else {
+        const QString text = QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position), HamlibErrorText(result));
+        emit Failed(text);
+        emit TurnDone(position, text);
+    }
 }
 
 void Worker::Stop()

@@ -7,8 +7,11 @@
 #include "platform/messages.h"
 #include "platform/numtext.h"
 #include "platform/uppercase.h"
+#include "platform/windowkeys.h"
 
 #include <QCloseEvent>
+
+#include <optional>
 
 using platform::Guarded;
 using platform::StrToFloat;
@@ -33,6 +36,9 @@ TConfigForm1::TConfigForm1(QWidget* parent) : QMainWindow(parent)
         platform::TooltipFollowsText(box);
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    // Enter in a box does what "Save" does.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3})
+        platform::SetEnterButton(box, Button1);
     connect(ModifyConfigurationFile1, &QAction::triggered, this,
             Guarded([this] { ModifyConfigurationFile1Click(); }));
     FormCreate();
@@ -73,7 +79,7 @@ void TConfigForm1::Button1Click()
     const QString grid = QString::fromStdString(geo::LatLonToGrid(latitude, longitude));
     SetGrid(grid);
     if (Form1)
-        platform::ShowBoxText(Form1->Edit5, grid);
+        Form1->ProposePoint(calculator::End::From, calculator::PointSource::HomeStation, grid);
     emit homeChanged();
 }
 
@@ -82,18 +88,18 @@ void TConfigForm1::FormClose()
     const QString callSign = Edit1->text();
     const QString latitude = Edit2->text();
     const QString longitude = Edit3->text();
-    const QString grid = Edit4->text();
-    // An empty box records no position; any other text must be one Save would take.
+    // An empty box records no position; any other text must be one Save would
+    // take, and the grid written is always the one of the position written.
+    std::optional<double> lat, lon;
     if (!latitude.isEmpty())
-        Latitude();
+        lat = Latitude();
     if (!longitude.isEmpty())
-        Longitude();
-    Label2->setText(grid);
+        lon = Longitude();
+    const QString grid = lat && lon ? QString::fromStdString(geo::LatLonToGrid(*lat, *lon)) : Edit4->text();
+    SetGrid(grid);
     Label2->repaint();
     if (Form1) {
-        platform::ShowBoxText(Form1->Edit1, latitude);
-        platform::ShowBoxText(Form1->Edit2, longitude);
-        platform::ShowBoxText(Form1->Edit5, grid);
+        Form1->ProposePoint(calculator::End::From, calculator::PointSource::HomeStation, grid, latitude, longitude);
         Form1->Label10->setText(callSign);
     }
     calculator::WriteConfigFile({callSign, latitude, longitude, grid});

@@ -19,21 +19,11 @@ namespace calculator {
 
 GpsHostWindow::GpsHostWindow(TForm1& form) : form_(form)
 {
-    // A waiting position goes in once the editing ends: Enter or leaving the
-    // box, or the matrix's editor closing (after the view has left its
-    // editing state, hence queued).
+    // A waiting position goes in once the editing ends: a calculation or
+    // Escape in the calculator, or the matrix's editor closing (after the
+    // view has left its editing state, hence queued).
     const auto later = [this] { QTimer::singleShot(0, this, [this] { ApplyWaiting(); }); };
-    for (QLineEdit* box : {form_.Edit1, form_.Edit2, form_.Edit3, form_.Edit4, form_.Edit5, form_.Edit6})
-        connect(box, &QLineEdit::editingFinished, this, [box, later] {
-            box->setModified(false);
-            later();
-        });
-    connect(qApp, &QApplication::focusChanged, this, [this, later](QWidget* old, QWidget*) {
-        if (auto* box = qobject_cast<QLineEdit*>(old); box && box->window() == &form_)
-            box->setModified(false);
-        if (waiting_)
-            later();
-    });
+    connect(&form_, &TForm1::pointsReleased, this, later);
     connect(form_.StringGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, later);
 }
 
@@ -41,19 +31,13 @@ QString GpsHostWindow::Editing() const
 {
     if (form_.StringGrid1->Editing())
         return QStringLiteral("a cell of the rover matrix");
-    struct Box {
-        QLineEdit* box;
-        const char* name;
-    };
-    const Box boxes[] = {{form_.Edit5, "the from-grid box"},       {form_.Edit1, "the from latitude box"},
-                         {form_.Edit2, "the from longitude box"},  {form_.Edit6, "the to-grid box"},
-                         {form_.Edit3, "the to latitude box"},     {form_.Edit4, "the to longitude box"}};
+    const bool grid = form_.ItemIndex() == 1;
+    if (form_.Points().HeldByUser(End::From))
+        return grid ? QStringLiteral("the from-grid box") : QStringLiteral("the from latitude and longitude boxes");
     // The first row's calculation writes the to-boxes as well.
     const rover::RoverMatrix& rover = form_.Rover();
-    const int touched = rover.Shown() && rover.Computed() ? 6 : 3;
-    for (int i = 0; i < touched; ++i)
-        if (boxes[i].box->hasFocus() && boxes[i].box->isModified())
-            return QLatin1String(boxes[i].name);
+    if (rover.Shown() && rover.Computed() && form_.Points().HeldByUser(End::To))
+        return grid ? QStringLiteral("the to-grid box") : QStringLiteral("the to latitude and longitude boxes");
     return QString();
 }
 
@@ -116,9 +100,7 @@ void GpsHostWindow::Apply(const gps::Position& position)
         platform::ShowBoxText(form_.Edit3, to[1]);
         platform::ShowBoxText(form_.Edit4, to[2]);
     }
-    platform::ShowBoxText(form_.Edit5, position.locator);
-    platform::ShowBoxText(form_.Edit1, position.latitudeText);
-    platform::ShowBoxText(form_.Edit2, position.longitudeText);
+    form_.ProposePoint(End::From, PointSource::Gps, position.locator, position.latitudeText, position.longitudeText);
     if (failure)
         std::rethrow_exception(failure);
 }

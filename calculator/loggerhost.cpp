@@ -19,19 +19,14 @@ namespace calculator {
 
 bool LoggerHostWindow::CalculateToGrid(const QString& locator)
 {
-    // Never over what the user is typing: a to-grid box with the focus and
-    // edits is theirs until they have calculated what they typed.
-    if (form_.Edit6->hasFocus() && form_.Edit6->isModified()) {
-        const geo::CheckedGrid typed = geo::CheckGrid(form_.Edit6->text().toStdString());
-        const std::optional<Result> current = form_.Results().Current();
-        const bool calculated = !typed.invalid && current && current->to.locator == QString::fromStdString(typed.locator);
-        if (!calculated)
-            return false;
-    }
+    // Never over what the user is typing: a to-point typed in since the last
+    // calculation is theirs, whether or not its box has the focus, in either mode.
+    if (form_.Points().HeldByUser(End::To))
+        return false;
     if (form_.ItemIndex() != 1)
         form_.SetItemIndex(1);  // the to-grid box is shown in grid mode only
-    form_.Edit6->setText(locator);
-    form_.Edit6->setModified(false);
+    if (!form_.ProposePoint(End::To, PointSource::Logger, locator))
+        return false;
     try {
         form_.Button7Click();
     } catch (const std::exception&) {

@@ -52,7 +52,7 @@ TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_
         connect(&tracker_, &gps::Tracker::followingChanged, FollowGPS1, &QAction::setChecked);
     }
     if (homeBar) {
-        homeMenu_ = homeBar->addMenu(QStringLiteral("GPS"));
+        homeMenu_ = homeBar->addMenu(QStringLiteral("&GPS"));
         homeMenu_->setObjectName(QStringLiteral("GPS2"));
         SetHomefromGPS1 = homeMenu_->addAction(QStringLiteral("Set home from GPS"));
         connect(SetHomefromGPS1, &QAction::triggered, this, Guarded([this] { SetHomefromGPS1Click(); }));

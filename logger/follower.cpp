@@ -19,7 +19,8 @@ constexpr int kDrainLimit = 4096;      // datagrams read in one go before the ev
 
 QString Grid(const QString& text)
 {
-    const geo::CheckedGrid checked = geo::CheckGrid(text.trimmed().toStdString());
+    // The calculator's own rule for a locator box.
+    const geo::CheckedGrid checked = geo::BoxLocator(text.trimmed().toStdString());
     return checked.invalid ? QString() : QString::fromStdString(checked.locator);
 }
 

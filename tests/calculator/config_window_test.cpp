@@ -151,12 +151,13 @@ TEST_F(ConfigWindow, ClosingHandsOverAndWritesTheFile)
         Start();
         TConfigForm1* w = ConfigForm1;
         Form1->ConfigureQTH1Click();
-        // Latitude edited without Save: the new latitude goes out with the old grid.
+        // Latitude edited without Save: the grid written is that of the new position.
         w->Edit2->setText(" 33.1");
         closeWindow();
         EXPECT_FALSE(w->isVisible()) << how;
-        EXPECT_EQ(MainHome(), QStringList({" 33.1", "-96.892", "EM13NA", "W5XYZ"})) << how;
-        EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n 33.1\r\n-96.892\r\nEM13NA\r\n")) << how;
+        EXPECT_EQ(MainHome(), QStringList({" 33.1", "-96.892", "EM13NC", "W5XYZ"})) << how;
+        EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n 33.1\r\n-96.892\r\nEM13NC\r\n")) << how;
+        EXPECT_EQ(w->Label2->text(), "EM13NC") << how;
 
         // Save, then close: the computed grid is line 4; the window keeps its texts.
         w->show();

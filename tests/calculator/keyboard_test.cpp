@@ -189,11 +189,26 @@ TEST_F(Keyboard, EveryMenuOpensFromTheKeyboard)
 
 TEST_F(Keyboard, CopyResultPutsOneTabSeparatedLineOnTheClipboard)
 {
-    // Nothing to copy yet: the clipboard stays as it was.
+    // No result yet (a fresh start, then a mode switch): the boxes are
+    // calculated first, as Enter would, and that result is copied.
+    QApplication::clipboard()->setText("before");
+    Form1->Edit6->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Clipboard(), kResultLine);
+    Mode(0);
+    QApplication::clipboard()->setText("before");
+    Form1->Edit4->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Clipboard(), kResultLine);
+    // When that calculation fails, its error shows and nothing is copied.
+    Mode(1);
+    Form1->Edit6->setText("ZZ99");
     QApplication::clipboard()->setText("before");
     Form1->Edit6->setFocus(Qt::OtherFocusReason);
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Clipboard(), "before");
+    EXPECT_EQ(messages, QStringList({"To grid: 'ZZ99' is not a valid grid locator"}));
+    messages.clear();
 
     // Typed locators, Enter, Ctrl+Shift+C while the caret is still in the box.
     Form1->Edit5->setFocus(Qt::OtherFocusReason);
@@ -456,7 +471,7 @@ TEST_F(Keyboard, TurnAndCopyActOnlyOnAResultThatBelongsToTheBoxes)
              Form1->Edit6->setFocus(Qt::OtherFocusReason);
              Key(Qt::Key_Return);
          },
-         "", "", "'ZZ99' is not a valid grid locator"},
+         "", "", "To grid: 'ZZ99' is not a valid grid locator"},
         // The labels hold the matrix's last cell, the boxes the pair as before.
         {"the rover matrix shown, calculated and hidden",
          [] {
@@ -579,7 +594,7 @@ TEST_F(Keyboard, OtherWindowsCalculateReadAndTurnThroughTheRecord)
     EXPECT_EQ(rotator::Window()->TargetLabel->text(), Form1->Label1->text());
 
     EXPECT_FALSE(calculator::CalculateToGrid("ZZ99"));
-    EXPECT_EQ(messages, QStringList({"'ZZ99' is not a valid grid locator"}));
+    EXPECT_EQ(messages, QStringList({"To grid: 'ZZ99' is not a valid grid locator"}));
     EXPECT_FALSE(calculator::Record()->IsCurrent());
     EXPECT_EQ(calculator::Record()->Last()->to.locator, "EM14OA");  // still shown, greyed
     EXPECT_FALSE(calculator::EnsureCurrent().has_value());

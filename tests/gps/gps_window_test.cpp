@@ -283,7 +283,15 @@ TEST_F(GpsWindow, PositionWaitsWhileTheUserEdits)
     const Case cases[] = {
         {"a cell of the rover matrix", cellEditor, "EM2", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); },
          [] { return Cell(0, 3); }, "a cell of the rover matrix"},
-        {"the from-grid box", box(Form1->Edit5), "EM1", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); },
+        // Leaving the box keeps it the user's: only Enter (a calculation) ends the editing.
+        {"the from-grid box", box(Form1->Edit5), "EM1",
+         [](QLineEdit* e) {
+             QTest::keyClick(e, Qt::Key_Tab);
+             QTest::qWait(50);
+             EXPECT_EQ(e->text(), "EM14NA") << "after leaving the box";
+             e->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(e, Qt::Key_Return);
+         },
          nullptr, "the from-grid box"},
     };
     const gps::Position places[] = {gps::Position::From(33.045, -95.99, 0), gps::Position::From(33.035, -96.01, 0)};

@@ -310,15 +310,13 @@ TEST_F(Keyboard, ResultsOfAFailedCalculationAreGreyedUntilTheNextOne)
         QString message;
     };
     const Case cases[] = {
-        {"antipodes", 0,
+        {"a latitude off the globe", 0,
          [] {
-             for (const auto& [box, text] : {std::pair{Form1->Edit1, "0"}, std::pair{Form1->Edit2, "0"},
-                                             std::pair{Form1->Edit3, "0"}, std::pair{Form1->Edit4, "180"}})
-                 box->setText(text);
+             Form1->Edit3->setText("100");
              Form1->Edit4->setFocus(Qt::OtherFocusReason);
              Key(Qt::Key_Return);
          },
-         "Invalid floating point operation"},
+         "To latitude: '100' is not a latitude between -90 and 90 degrees."},
         {"a coordinate that is no number", 0,
          [] {
              Form1->Edit4->setText("west");
@@ -326,14 +324,16 @@ TEST_F(Keyboard, ResultsOfAFailedCalculationAreGreyedUntilTheNextOne)
              Key(Qt::Key_Return);
          },
          "To longitude: 'west' is not a valid floating point value"},
-        // The matrix stops at a cell whose two sub-squares lie a hair from each
-        // other's antipode, where the geodesic faults.
+        // The matrix stops at a cell where the geodesic faults (on an ellipsoid it refuses).
         {"a rover matrix stopped at a cell", 1,
          [] {
              Form1->RoverSpreadsheet1->trigger();
              Form1->StringGrid1->SetCells(0, 1, "JJ00AA");
              Form1->StringGrid1->SetCells(0, 2, "AI09AX");
+             const double a = Form1->SemiMajorAxis;
+             Form1->SemiMajorAxis = 0;
              Form1->Button3->click();
+             Form1->SemiMajorAxis = a;
              Form1->Button10->click();
          },
          "Floating point division by zero"},

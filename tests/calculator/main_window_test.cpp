@@ -154,13 +154,13 @@ TEST_F(MainWindow, LatLonModeWithTheDesignedTexts)
     Form1->Button1->click();
     EXPECT_EQ(Results(), QStringList({"0.0°", "360.0° reciprocal", "20003.8 km.", "12430.3 miles"}));
 
-    // Antipodes: the geodesic error, results kept.
+    // Exact antipodes: the exact geodesic's answer too, no error.
     messages.clear();
     for (auto [box, text] : {std::pair{Form1->Edit1, "0"}, {Form1->Edit2, "0"}, {Form1->Edit3, "0"}, {Form1->Edit4, "180"}})
         box->setText(text);
     Form1->Button1->click();
-    EXPECT_EQ(messages, QStringList({"Invalid floating point operation"}));
-    EXPECT_EQ(Form1->Label1->text(), "0.0°");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Results(), QStringList({"0.0°", "0.0° reciprocal", "20003.8 km.", "12430.3 miles"}));
 
     // Back to grid mode: labels emptied, boxes kept.
     Form1->SetItemIndex(1);

@@ -60,6 +60,32 @@ void TConfigForm1::FormCreate()
     platform::ShowBoxText(Edit2, lines[1]);
     platform::ShowBoxText(Edit3, lines[2]);
     SetGrid(lines[3]);
+    written_ = Texts();
+}
+
+std::array<QString, 4> TConfigForm1::Texts() const { return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()}; }
+
+bool TConfigForm1::Unsaved() const { return Texts() != written_; }
+
+bool TConfigForm1::ConfirmDiscard(const QString& before)
+{
+    if (!Unsaved())
+        return true;
+    const QString question = QStringLiteral("The home station has changes that are not saved in \"%1\".\n\n"
+                                            "Save the home station before %2?")
+                                 .arg(calculator::kConfigFileName, before);
+    switch (platform::AskSaveDiscardCancel(question)) {
+    case platform::Answer::Save:
+        if (!platform::RunGuarded([this] { FormClose(); }))
+            return false;  // the error shows; the window stays open with its values
+        hide();
+        return true;
+    case platform::Answer::Discard:
+        return true;
+    case platform::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // The boxes are named by their captions, as the calculator names its own.
@@ -103,6 +129,7 @@ void TConfigForm1::FormClose()
         Form1->Label10->setText(callSign);
     }
     calculator::WriteConfigFile({callSign, latitude, longitude, grid});
+    written_ = Texts();
     emit homeChanged();
 }
 

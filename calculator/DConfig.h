@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 class TConfigForm1 : public QMainWindow, public Ui::TConfigForm1 {
     Q_OBJECT
 
@@ -22,6 +24,13 @@ public:
     void FormClose();
     void ModifyConfigurationFile1Click();
 
+    // The boxes hold what "bd.cfg" does not (typed, or a grid from Save, not
+    // yet written by closing the window).
+    bool Unsaved() const;
+    // Asks whether to write the unsaved values before `before` ("the program
+    // ends"): true to go on (written, or discarded), false to cancel.
+    bool ConfirmDiscard(const QString& before);
+
 signals:
     // The user changed the home station: a grid computed by Save, or the
     // values handed over and written by closing the window.
@@ -31,6 +40,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::array<QString, 4> Texts() const;
+    std::array<QString, 4> written_;  // the texts of "bd.cfg" as read or last written
     void SetGrid(const QString& grid);
     double Latitude() const;
     double Longitude() const;

@@ -793,8 +793,18 @@ void TForm1::closeEvent(QCloseEvent* event)
     // exit() rather than quit(): quit() first sends every open window a close
     // event, which would run the home-station window's save at the end and let
     // a failed save keep the program from ending.
-    // The station table's unsaved edits are the one thing asked about first.
-    if (gridspreadsheet && (gridspreadsheet->Busy() || !gridspreadsheet->ConfirmDiscard(QStringLiteral("the program ends")))) {
+    // An open cell editor's text is an edit like any other: taken into its
+    // table first, so that it is asked about and can be saved.
+    StringGrid1->CommitEdit();
+    if (gridspreadsheet)
+        gridspreadsheet->StringGrid1->CommitEdit();
+    // Every unsaved thing is asked about: the station table, then the home station.
+    const QString ending = QStringLiteral("the program ends");
+    if (gridspreadsheet && (gridspreadsheet->Busy() || !gridspreadsheet->ConfirmDiscard(ending))) {
+        event->ignore();
+        return;
+    }
+    if (ConfigForm1 && !ConfigForm1->ConfirmDiscard(ending)) {
         event->ignore();
         return;
     }

@@ -425,6 +425,8 @@ void Follower::GridStable()
     const QString forGrid = appliedAsGiven_;
     const QString target = applied_;
     turnedTo_ = target;
+    // Said now; the rotator's answer (possibly at once) replaces it.
+    lastAction_ = QStringLiteral("Turning the antenna to %1° for %2").arg(degrees, forGrid);
     const QPointer<Follower> self(this);
     const bool sent = host_.TurnAntenna(aimTicket_, [self, degrees, forGrid, target](bool turned, const QString& why) {
         if (!self)
@@ -438,9 +440,7 @@ void Follower::GridStable()
         }
         self->NoteChange();
     });
-    if (sent) {
-        lastAction_ = QStringLiteral("Turning the antenna to %1° for %2").arg(degrees, forGrid);
-    } else {
+    if (!sent) {
         turnedTo_.clear();
         lastAction_ = QStringLiteral("Antenna not turned to %1: another target was chosen").arg(forGrid);
     }

@@ -1,5 +1,7 @@
 #include "gps/gpsdclient.h"
 
+#include "platform/lazy/lazylib.h"
+
 #include <gps.h>
 
 #include <algorithm>
@@ -115,7 +117,13 @@ void Connect(Shared& shared)
 
 void Run(const std::shared_ptr<Shared>& shared)
 {
-    Connect(*shared);
+    // libgps missing: no position ever comes (the message, naming the
+    // package, went to the terminal); the program goes on.
+    try {
+        Connect(*shared);
+    } catch (const platform::lazy::MissingLibrary&) {
+        SetLink(*shared, Link::NoGpsd);
+    }
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->finished = true;
     shared->changed.notify_all();

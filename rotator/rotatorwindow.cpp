@@ -1,6 +1,7 @@
 #include "rotator/rotatorwindow.h"
 
 #include "platform/numtext.h"
+#include "platform/lazy/lazylib.h"
 #include "platform/settings.h"
 
 #include <QCloseEvent>
@@ -90,7 +91,17 @@ template <class F>
 void RotatorWindow::Queue(F request)
 {
     Worker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker, request] { request(*worker); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, request] {
+            // Hamlib missing: the rotator is off and says why; the program goes on.
+            try {
+                request(*worker);
+            } catch (const platform::lazy::MissingLibrary& e) {
+                emit worker->Closed(QString::fromUtf8(e.what()));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void RotatorWindow::SetPollInterval(int milliseconds)

@@ -31,13 +31,12 @@ QString GpsHostWindow::Editing() const
 {
     if (form_.StringGrid1->Editing())
         return QStringLiteral("a cell of the rover matrix");
-    const bool grid = form_.ItemIndex() == 1;
-    if (form_.Points().HeldByUser(End::From))
-        return grid ? QStringLiteral("the from-grid box") : QStringLiteral("the from latitude and longitude boxes");
-    // The first row's calculation writes the to-boxes as well.
-    const rover::RoverMatrix& rover = form_.Rover();
-    if (rover.Shown() && rover.Computed() && form_.Points().HeldByUser(End::To))
-        return grid ? QStringLiteral("the to-grid box") : QStringLiteral("the to latitude and longitude boxes");
+    // A from-point the user holds waits for their Enter or Escape. While the
+    // matrix covers the boxes nobody can press those: the matrix's row then
+    // takes the position, and the boxes keep the user's text (Apply).
+    if (form_.Points().HeldByUser(End::From) && !form_.Rover().Shown())
+        return form_.ItemIndex() == 1 ? QStringLiteral("the from-grid box")
+                                      : QStringLiteral("the from latitude and longitude boxes");
     return QString();
 }
 
@@ -81,8 +80,9 @@ void GpsHostWindow::Apply(const gps::Position& position)
     const bool moved = grid->Cells(0, 1).toUpper() != position.locator;
     grid->SetCells(0, 1, position.locator);
     // Hiding the matrix puts back the from-grid it saved when it was shown:
-    // that is now the position.
-    if (rover.Shown())
+    // that is now the position, unless the user holds the from-point.
+    const bool held = form_.Points().HeldByUser(End::From);
+    if (rover.Shown() && !held)
         rover.SavedFromGrid = position.locator;
 
     // The row's calculation runs through the calculator's boxes: the
@@ -100,7 +100,9 @@ void GpsHostWindow::Apply(const gps::Position& position)
         platform::ShowBoxText(form_.Edit3, to[1]);
         platform::ShowBoxText(form_.Edit4, to[2]);
     }
-    form_.ProposePoint(End::From, PointSource::Gps, position.locator, position.latitudeText, position.longitudeText);
+    // A held from-point keeps the user's text (it comes back when the matrix hides).
+    if (!held)
+        form_.ProposePoint(End::From, PointSource::Gps, position.locator, position.latitudeText, position.longitudeText);
     if (failure)
         std::rethrow_exception(failure);
 }

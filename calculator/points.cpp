@@ -13,7 +13,6 @@ QString SourceName(PointSource source)
     case PointSource::MapClick: return QStringLiteral("a map click");
     case PointSource::Gps: return QStringLiteral("the GPS");
     case PointSource::Logger: return QStringLiteral("the logger");
-    case PointSource::RoverMatrix: return QStringLiteral("the rover matrix");
     case PointSource::HomeStation: return QStringLiteral("the home station");
     case PointSource::StationTable: return QStringLiteral("the station table");
     }

@@ -5,7 +5,9 @@
 // boxes in the other), so every action reads exactly what is on screen.
 //
 // Outside sources (the GPS, the logger, the station table, the home-station
-// window, the rover matrix) only propose a point; the record decides. A point
+// window) only propose a point; the record decides. (The rover matrix runs
+// its cells through the boxes only while it covers them, and puts back what
+// they held when it hides.) A point
 // the user has typed in or dropped onto since the last calculation belongs
 // to the user, in either mode and whether or not its box still has the
 // keyboard focus, until Enter, a calculation or Escape releases it. A map
@@ -18,7 +20,7 @@ namespace calculator {
 
 enum class End { From, To };
 
-enum class PointSource { Start, Typed, Drop, MapClick, Gps, Logger, RoverMatrix, HomeStation, StationTable };
+enum class PointSource { Start, Typed, Drop, MapClick, Gps, Logger, HomeStation, StationTable };
 
 // For messages: "the from-point", "the to-point".
 QString EndName(End end);

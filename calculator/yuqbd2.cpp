@@ -58,15 +58,12 @@ public:
 
     platform::StringGrid* MatrixGrid() override { return form_.StringGrid1; }
     QString FromGrid() const override { return form_.Edit5->text(); }
-    void SetFromGrid(const QString& text) override
-    {
-        form_.ProposePoint(calculator::End::From, calculator::PointSource::RoverMatrix, text);
-    }
+    // The matrix runs its cells through the boxes while it covers them, and
+    // puts back what they held (typed text too) when it hides: no proposal,
+    // and a point the user holds stays theirs.
+    void SetFromGrid(const QString& text) override { form_.Edit5->setText(text); }
     QString ToGrid() const override { return form_.Edit6->text(); }
-    void SetToGrid(const QString& text) override
-    {
-        form_.ProposePoint(calculator::End::To, calculator::PointSource::RoverMatrix, text);
-    }
+    void SetToGrid(const QString& text) override { form_.Edit6->setText(text); }
     bool CalculateGridToGrid() override
     {
         try {

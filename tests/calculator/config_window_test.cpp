@@ -352,3 +352,37 @@ TEST_F(ConfigWindow, TextsTheFileCannotHoldAreRefused)
 }
 
 }  // namespace
+
+// By keys alone: Enter in a box saves as the button does, Escape closes with
+// the grid of the position written, and the GPS menu has its Alt letter.
+TEST_F(ConfigWindow, KeysSaveAndCloseWithTheGridOfThePosition)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    TConfigForm1* w = ConfigForm1;
+    Form1->ConfigureQTH1Click();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    w->Edit3->setFocus(Qt::OtherFocusReason);
+    w->Edit3->selectAll();
+    QTest::keyClicks(w->Edit3, "-97.2");
+    QTest::keyClick(w->Edit3, Qt::Key_Return);
+    EXPECT_EQ(w->Label2->text(), "EM13JA");
+    EXPECT_EQ(Form1->Edit5->text(), "EM13JA");
+    EXPECT_EQ(FileBytes(), kHomeConfig);  // Save writes no file
+
+    w->Edit2->setFocus(Qt::OtherFocusReason);
+    w->Edit2->selectAll();
+    QTest::keyClicks(w->Edit2, "40.0");
+    QTest::keyClick(w->Edit2, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n40.0\r\n-97.2\r\nEN10JA\r\n"));
+    EXPECT_EQ(w->Label2->text(), "EN10JA");
+
+    QStringList menus;
+    for (QAction* action : w->menuBar()->actions())
+        menus << action->text();
+    EXPECT_TRUE(menus.contains("&GPS")) << menus.join('|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}

@@ -117,12 +117,14 @@ void Connect(Shared& shared)
 
 void Run(const std::shared_ptr<Shared>& shared)
 {
-    // libgps missing: no position ever comes (the message, naming the
-    // package, went to the terminal); the program goes on.
+    // libgps missing: no position ever comes, the status line says why
+    // (naming the package); the program goes on.
     try {
         Connect(*shared);
-    } catch (const platform::lazy::MissingLibrary&) {
+    } catch (const platform::lazy::MissingLibrary& e) {
         SetLink(*shared, Link::NoGpsd);
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->sample.problem = e.what();
     }
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->finished = true;

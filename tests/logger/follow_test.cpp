@@ -144,6 +144,20 @@ TEST_F(FollowTest, WhatTheUserTypesIsNeverOverwritten)
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
     ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("EM15FL not calculated")); }));
     EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("FN3"));
+    // The user clicks into another window (the logger's, here the Logger
+    // window): the calculator loses the focus, the typed to-grid stays theirs.
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_FALSE(Form1->Edit6->hasFocus());
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("EN34")));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("EN34 not calculated")); }))
+        << Follower().LastAction().toStdString();
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("FN3"));
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->Edit6->setFocus();
+    Form1->Edit6->end(false);
     // Once the user has calculated, the logger's next message is taken.
     QTest::keyClicks(Form1->Edit6, QStringLiteral("1"));
     QTest::keyClick(Form1->Edit6, Qt::Key_Return);

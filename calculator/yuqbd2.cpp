@@ -491,8 +491,6 @@ bool TForm1::ProposePoint(calculator::End end, calculator::PointSource source, c
     return true;
 }
 
-void TForm1::UserEditedPoint(calculator::End end, calculator::PointSource how) { points_.UserEdited(end, how); }
-
 void TForm1::ReleasePoints()
 {
     points_.ReleaseBoth();

@@ -85,8 +85,6 @@ public:
     bool ProposePoint(calculator::End end, calculator::PointSource source, const std::optional<QString>& locator,
                       const std::optional<QString>& latitude = std::nullopt,
                       const std::optional<QString>& longitude = std::nullopt);
-    // The user has changed a box of the point (a drop, say): it is theirs until calculated.
-    void UserEditedPoint(calculator::End end, calculator::PointSource how);
     // Enter, a calculation the user asked for, or Escape: the points are nobody's.
     void ReleasePoints();
 

@@ -23,6 +23,10 @@ bool LoggerHostWindow::CalculateToGrid(const QString& locator)
     // calculation is theirs, whether or not its box has the focus, in either mode.
     if (form_.Points().HeldByUser(End::To))
         return false;
+    // Switching to grid mode would hide a from-point typed in latitude and
+    // longitude and calculate from the from-grid box instead.
+    if (form_.ItemIndex() != 1 && form_.Points().HeldByUser(End::From))
+        return false;
     if (form_.ItemIndex() != 1)
         form_.SetItemIndex(1);  // the to-grid box is shown in grid mode only
     if (!form_.ProposePoint(End::To, PointSource::Logger, locator))

@@ -100,13 +100,15 @@ TEST_F(PointsTest, AProposalNeverWritesOverATypedPointInEitherMode)
         QLineEdit* box;
         const char* typed;
         std::function<void()> propose;
-        PointSource source;
+        PointSource source;  // of the point once the proposal was taken
         bool refused;
     } rows[] = {
         {"GPS, grid mode", 1, End::From, Form1->Edit5, "EM10", gps, PointSource::Gps, true},
         {"GPS, lat/lon mode", 0, End::From, Form1->Edit1, "32.75", gps, PointSource::Gps, true},
         {"logger, grid mode", 1, End::To, Form1->Edit6, "DM79", logger, PointSource::Logger, true},
         {"logger, lat/lon mode", 0, End::To, Form1->Edit4, "-105.5", logger, PointSource::Logger, true},
+        // Its grid would switch to grid mode and hide the typed from-point.
+        {"logger, lat/lon mode, from typed", 0, End::From, Form1->Edit1, "32.75", logger, PointSource::Typed, true},
         {"station table, grid mode", 1, End::From, Form1->Edit5, "EM10", table, PointSource::StationTable, true},
         {"station table, lat/lon mode", 0, End::To, Form1->Edit3, "33.75", table, PointSource::StationTable, true},
         {"home station's Save, grid mode", 1, End::From, Form1->Edit5, "EM10", homeSave, PointSource::HomeStation, true},

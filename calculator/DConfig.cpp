@@ -7,8 +7,11 @@
 #include "platform/messages.h"
 #include "platform/numtext.h"
 #include "platform/uppercase.h"
+#include "platform/windowkeys.h"
 
 #include <QCloseEvent>
+
+#include <optional>
 
 using platform::Guarded;
 using platform::StrToFloat;
@@ -33,6 +36,9 @@ TConfigForm1::TConfigForm1(QWidget* parent) : QMainWindow(parent)
         platform::TooltipFollowsText(box);
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    // Enter in a box does what "Save" does.
+    for (QLineEdit* box : {Edit1, Edit2, Edit3})
+        platform::SetEnterButton(box, Button1);
     connect(ModifyConfigurationFile1, &QAction::triggered, this,
             Guarded([this] { ModifyConfigurationFile1Click(); }));
     FormCreate();
@@ -60,6 +66,32 @@ void TConfigForm1::ShowConfigFile()
     platform::ShowFileNumber(Edit2, lines[1]);
     platform::ShowFileNumber(Edit3, lines[2]);
     SetGrid(lines[3]);
+    written_ = Texts();
+}
+
+std::array<QString, 4> TConfigForm1::Texts() const { return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()}; }
+
+bool TConfigForm1::Unsaved() const { return Texts() != written_; }
+
+bool TConfigForm1::ConfirmDiscard(const QString& before)
+{
+    if (!Unsaved())
+        return true;
+    const QString question = QStringLiteral("The home station has changes that are not saved in \"%1\".\n\n"
+                                            "Save the home station before %2?")
+                                 .arg(calculator::kConfigFileName, before);
+    switch (platform::AskSaveDiscardCancel(question)) {
+    case platform::Answer::Save:
+        if (!platform::RunGuarded([this] { FormClose(); }))
+            return false;  // the error shows; the window stays open with its values
+        hide();
+        return true;
+    case platform::Answer::Discard:
+        return true;
+    case platform::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // The boxes are named by their captions, as the calculator names its own.
@@ -79,7 +111,7 @@ void TConfigForm1::Button1Click()
     const QString grid = QString::fromStdString(geo::LatLonToGrid(latitude, longitude));
     SetGrid(grid);
     if (Form1)
-        platform::ShowBoxText(Form1->Edit5, grid);
+        Form1->ProposePoint(calculator::End::From, calculator::PointSource::HomeStation, grid);
     emit homeChanged();
 }
 
@@ -88,12 +120,13 @@ void TConfigForm1::FormClose()
     const QString callSign = Edit1->text();
     const QString latitude = Edit2->text();
     const QString longitude = Edit3->text();
-    const QString grid = Edit4->text();
-    // An empty box records no position; any other text must be one Save would take.
+    // An empty box records no position; any other text must be one Save would
+    // take, and the grid written is always the one of the position written.
+    std::optional<double> lat, lon;
     if (!latitude.isEmpty())
-        Latitude();
+        lat = Latitude();
     if (!longitude.isEmpty())
-        Longitude();
+        lon = Longitude();
     if (!fileStamp_.MayReplace(calculator::kConfigFileName)) {
         const QString question =
             QStringLiteral("\"%1\" has changed on disk since this window read or wrote it (another program, or "
@@ -110,15 +143,15 @@ void TConfigForm1::FormClose()
             throw platform::Cancelled();
         }
     }
-    Label2->setText(grid);
+    const QString grid = lat && lon ? QString::fromStdString(geo::LatLonToGrid(*lat, *lon)) : Edit4->text();
+    SetGrid(grid);
     Label2->repaint();
     if (Form1) {
-        platform::ShowBoxText(Form1->Edit1, latitude);
-        platform::ShowBoxText(Form1->Edit2, longitude);
-        platform::ShowBoxText(Form1->Edit5, grid);
+        Form1->ProposePoint(calculator::End::From, calculator::PointSource::HomeStation, grid, latitude, longitude);
         Form1->Label10->setText(callSign);
     }
     fileStamp_ = calculator::WriteConfigFile({callSign, latitude, longitude, grid});
+    written_ = Texts();
     emit homeChanged();
 }
 

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 class TConfigForm1 : public QMainWindow, public Ui::TConfigForm1 {
     Q_OBJECT
 
@@ -25,6 +27,13 @@ public:
     void FormClose();
     void ModifyConfigurationFile1Click();
 
+    // The boxes hold what "bd.cfg" does not (typed, or a grid from Save, not
+    // yet written by closing the window).
+    bool Unsaved() const;
+    // Asks whether to write the unsaved values before `before` ("the program
+    // ends"): true to go on (written, or discarded), false to cancel.
+    bool ConfirmDiscard(const QString& before);
+
 signals:
     // The user changed the home station: a grid computed by Save, or the
     // values handed over and written by closing the window.
@@ -34,6 +43,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::array<QString, 4> Texts() const;
+    std::array<QString, 4> written_;  // the texts of "bd.cfg" as read or last written
     void SetGrid(const QString& grid);
     // The boxes from "bd.cfg" as it is on disk.
     void ShowConfigFile();

@@ -21,21 +21,11 @@ namespace calculator {
 
 GpsHostWindow::GpsHostWindow(TForm1& form) : form_(form)
 {
-    // A waiting position goes in once the editing ends: Enter or leaving the
-    // box, or the matrix's editor closing (after the view has left its
-    // editing state, hence queued).
+    // A waiting position goes in once the editing ends: a calculation or
+    // Escape in the calculator, or the matrix's editor closing (after the
+    // view has left its editing state, hence queued).
     const auto later = [this] { QTimer::singleShot(0, this, [this] { ApplyWaiting(); }); };
-    for (QLineEdit* box : {form_.Edit1, form_.Edit2, form_.Edit3, form_.Edit4, form_.Edit5, form_.Edit6})
-        connect(box, &QLineEdit::editingFinished, this, [box, later] {
-            box->setModified(false);
-            later();
-        });
-    connect(qApp, &QApplication::focusChanged, this, [this, later](QWidget* old, QWidget*) {
-        if (auto* box = qobject_cast<QLineEdit*>(old); box && box->window() == &form_)
-            box->setModified(false);
-        if (waiting_)
-            later();
-    });
+    connect(&form_, &TForm1::pointsReleased, this, later);
     connect(form_.StringGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, later);
 }
 
@@ -43,19 +33,12 @@ QString GpsHostWindow::Editing() const
 {
     if (form_.StringGrid1->Editing())
         return QStringLiteral("a cell of the rover matrix");
-    struct Box {
-        QLineEdit* box;
-        const char* name;
-    };
-    const Box boxes[] = {{form_.Edit5, "the from-grid box"},       {form_.Edit1, "the from latitude box"},
-                         {form_.Edit2, "the from longitude box"},  {form_.Edit6, "the to-grid box"},
-                         {form_.Edit3, "the to latitude box"},     {form_.Edit4, "the to longitude box"}};
-    // The first row's calculation writes the to-boxes as well.
-    const rover::RoverMatrix& rover = form_.Rover();
-    const int touched = rover.Shown() && rover.Computed() ? 6 : 3;
-    for (int i = 0; i < touched; ++i)
-        if (boxes[i].box->hasFocus() && boxes[i].box->isModified())
-            return QLatin1String(boxes[i].name);
+    // A from-point the user holds waits for their Enter or Escape. While the
+    // matrix covers the boxes nobody can press those: the matrix's row then
+    // takes the position, and the boxes keep the user's text (Apply).
+    if (form_.Points().HeldByUser(End::From) && !form_.Rover().Shown())
+        return form_.ItemIndex() == 1 ? QStringLiteral("the from-grid box")
+                                      : QStringLiteral("the from latitude and longitude boxes");
     return QString();
 }
 
@@ -99,8 +82,9 @@ void GpsHostWindow::Apply(const gps::Position& position)
     const bool moved = grid->Cells(0, 1).toUpper() != position.locator;
     grid->SetCells(0, 1, position.locator);
     // Hiding the matrix puts back the from-grid it saved when it was shown:
-    // that is now the position.
-    if (rover.Shown())
+    // that is now the position, unless the user holds the from-point.
+    const bool held = form_.Points().HeldByUser(End::From);
+    if (rover.Shown() && !held)
         rover.SavedFromGrid = position.locator;
 
     // The row's calculation runs through the calculator's boxes: the
@@ -118,9 +102,9 @@ void GpsHostWindow::Apply(const gps::Position& position)
         platform::ShowBoxText(form_.Edit3, to[1]);
         platform::ShowBoxText(form_.Edit4, to[2]);
     }
-    platform::ShowBoxText(form_.Edit5, position.locator);
-    platform::ShowBoxText(form_.Edit1, position.latitudeText);
-    platform::ShowBoxText(form_.Edit2, position.longitudeText);
+    // A held from-point keeps the user's text (it comes back when the matrix hides).
+    if (!held)
+        form_.ProposePoint(End::From, PointSource::Gps, position.locator, position.latitudeText, position.longitudeText);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -8,6 +8,7 @@
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
 #include "stations/callindex.h"
+#include "rotator/target.h"
 #include "stations/gssheet.h"
 #include "stations/logtable.h"
 
@@ -19,19 +20,18 @@ namespace calculator {
 
 bool LoggerHostWindow::CalculateToGrid(const QString& locator)
 {
-    // Never over what the user is typing: a to-grid box with the focus and
-    // edits is theirs until they have calculated what they typed.
-    if (form_.Edit6->hasFocus() && form_.Edit6->isModified()) {
-        const geo::CheckedGrid typed = geo::CheckGrid(form_.Edit6->text().toStdString());
-        const std::optional<Result> current = form_.Results().Current();
-        const bool calculated = !typed.invalid && current && current->to.locator == QString::fromStdString(typed.locator);
-        if (!calculated)
-            return false;
-    }
+    // Never over what the user is typing: a to-point typed in since the last
+    // calculation is theirs, whether or not its box has the focus, in either mode.
+    if (form_.Points().HeldByUser(End::To))
+        return false;
+    // Switching to grid mode would hide a from-point typed in latitude and
+    // longitude and calculate from the from-grid box instead.
+    if (form_.ItemIndex() != 1 && form_.Points().HeldByUser(End::From))
+        return false;
     if (form_.ItemIndex() != 1)
         form_.SetItemIndex(1);  // the to-grid box is shown in grid mode only
-    form_.Edit6->setText(locator);
-    form_.Edit6->setModified(false);
+    if (!form_.ProposePoint(End::To, PointSource::Logger, locator))
+        return false;
     try {
         form_.Button7Click();
     } catch (const std::exception&) {
@@ -65,7 +65,17 @@ QString LoggerHostWindow::CurrentTarget() const
     return result->to.locator;
 }
 
-void LoggerHostWindow::TurnAntenna(double trueAzimuth) { rotator::TurnAntenna(trueAzimuth); }
+std::uint64_t LoggerHostWindow::AimAntenna(std::optional<double> trueAzimuth)
+{
+    if (!trueAzimuth)
+        return rotator::AntennaTarget().Set(std::nullopt);
+    return rotator::AntennaTarget().Set(rotator::Aim{*trueAzimuth, QString()});
+}
+
+bool LoggerHostWindow::TurnAntenna(std::uint64_t ticket, std::function<void(bool, const QString&)> report)
+{
+    return rotator::AntennaTarget().TurnIfStill(ticket, std::move(report));
+}
 
 void LoggerHostWindow::StopAntenna() { rotator::StopAntenna(); }
 
@@ -126,6 +136,13 @@ void LoggerLink::Start()
     if (!listening_) {
         listening_ = true;
         follower_->Listen(logger::ListenSettings::Load());
+        // A turn the rotator could not make (not connected) is made once it connects,
+        // if the logger's station is still the antenna's target.
+        if (rotator::RotatorWindow* rotor = rotator::Window())
+            QObject::connect(rotor, &rotator::RotatorWindow::ConnectionChanged, follower_.get(), [this](bool connected) {
+                if (connected)
+                    follower_->RotatorConnected();
+            });
     }
 }
 

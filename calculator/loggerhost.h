@@ -23,7 +23,8 @@ public:
     QString GridOfCall(const QString& call) const override;
     std::optional<double> CurrentAzimuth() const override;
     QString CurrentTarget() const override;
-    void TurnAntenna(double trueAzimuth) override;
+    std::uint64_t AimAntenna(std::optional<double> trueAzimuth) override;
+    bool TurnAntenna(std::uint64_t ticket, std::function<void(bool, const QString&)> report) override;
     void StopAntenna() override;
     std::optional<double> AntennaHeading() const override;
     bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) override;

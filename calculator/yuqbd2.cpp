@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -60,6 +61,9 @@ public:
 
     platform::StringGrid* MatrixGrid() override { return form_.StringGrid1; }
     QString FromGrid() const override { return form_.Edit5->text(); }
+    // The matrix runs its cells through the boxes while it covers them, and
+    // puts back what they held (typed text too) when it hides: no proposal,
+    // and a point the user holds stays theirs.
     void SetFromGrid(const QString& text) override { form_.Edit5->setText(text); }
     QString ToGrid() const override { return form_.Edit6->text(); }
     void SetToGrid(const QString& text) override { form_.Edit6->setText(text); }
@@ -164,8 +168,10 @@ public:
 
     void PickToGrid(const QString& locator) override
     {
-        form_.Edit6->setText(locator);
+        // The user's own choice, calculated at once as Enter would.
+        form_.ProposePoint(calculator::End::To, calculator::PointSource::MapClick, locator);
         form_.Button7Click();
+        form_.ReleasePoints();
     }
 
     std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }
@@ -189,13 +195,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     }
     for (QLineEdit* box : {Edit9, Edit10})
         platform::TooltipFollowsText(box);
-    for (QLineEdit* box : {Edit3, Edit4, Edit6}) {
+    for (QLineEdit* box : {Edit3, Edit4, Edit6})
         box->setAcceptDrops(true);
-        box->installEventFilter(this);
-    }
 
-    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
-    connect(Button7, &QPushButton::clicked, this, Guarded([this] { Button7Click(); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] {
+        ReleasePoints();
+        Button1Click();
+    }));
+    connect(Button7, &QPushButton::clicked, this, Guarded([this] {
+        ReleasePoints();
+        Button7Click();
+    }));
     connect(Button8, &QPushButton::clicked, this, Guarded([this] { Button8Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     connect(Button9, &QPushButton::clicked, this, Guarded([this] { Button9Click(); }));
@@ -249,9 +259,23 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         connect(box, &QLineEdit::textChanged, &results_, &calculator::CurrentResult::MarkStale);
 
+    // What the user types in a point's boxes is theirs until calculated;
+    // Escape in one of them gives the point back.
+    for (QLineEdit* box : {Edit5, Edit1, Edit2})
+        connect(box, &QLineEdit::textEdited, this, [this] { points_.UserEdited(calculator::End::From); });
+    for (QLineEdit* box : {Edit6, Edit3, Edit4})
+        connect(box, &QLineEdit::textEdited, this, [this] { points_.UserEdited(calculator::End::To); });
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        box->installEventFilter(this);
+
     // Keyboard: Enter calculates, F10 opens the menu bar.
     for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
-        connect(box, &QLineEdit::returnPressed, this, Guarded([this] { CalculateCurrentMode(); }));
+        connect(box, &QLineEdit::returnPressed, this, Guarded([this, box] {
+            CalculateCurrentMode();
+            // The next locator typed replaces this one.
+            if (results_.IsCurrent())
+                box->selectAll();
+        }));
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
         menuBar()->setFocus(Qt::ShortcutFocusReason);
@@ -423,12 +447,14 @@ void TForm1::Button2Click()
     platform::ShowBoxText(Edit10, QString::fromStdString(geo::LatLonToGrid(latitude, longitude)));
 }
 
-std::string TForm1::UsableLocator(const QLineEdit* gridBox)
+std::string TForm1::UsableLocator(const QLineEdit* gridBox) const
 {
-    geo::CheckedGrid checked = geo::CheckGrid(gridBox->text().toStdString());
+    geo::CheckedGrid checked = geo::BoxLocator(gridBox->text().toStdString());
     if (checked.invalid)
-        throw InvalidGridError(
-            QStringLiteral("'%1' is not a valid grid locator").arg(gridBox->text()).toStdString());
+        throw InvalidGridError(QStringLiteral("%1: '%2' is not a valid grid locator")
+                                   .arg(gridBox == Edit5 ? QStringLiteral("From grid") : QStringLiteral("To grid"),
+                                        gridBox->text())
+                                   .toStdString());
     return std::move(checked.locator);
 }
 
@@ -480,6 +506,27 @@ void TForm1::Convert2Click()
 
 void TForm1::CalculateCurrentMode() { (ItemIndex() == 0 ? Button1 : Button7)->click(); }
 
+bool TForm1::ProposePoint(calculator::End end, calculator::PointSource source, const std::optional<QString>& locator,
+                          const std::optional<QString>& latitude, const std::optional<QString>& longitude)
+{
+    if (!points_.Propose(end, source))
+        return false;
+    const bool from = end == calculator::End::From;
+    if (locator)
+        (from ? Edit5 : Edit6)->setText(*locator);
+    if (latitude)
+        platform::ShowBoxText(from ? Edit1 : Edit3, *latitude);
+    if (longitude)
+        platform::ShowBoxText(from ? Edit2 : Edit4, *longitude);
+    return true;
+}
+
+void TForm1::ReleasePoints()
+{
+    points_.ReleaseBoth();
+    emit pointsReleased();
+}
+
 bool TForm1::CalculateAsEnter()
 {
     CalculateCurrentMode();
@@ -505,8 +552,9 @@ QString TForm1::ResultLine() const
 
 void TForm1::CopyResult1Click()
 {
-    if (!results_.Last())
-        return;  // no result yet (or a mode switch emptied it)
+    // Without a current result (none yet, a mode switch emptied it, or it is
+    // stale) the boxes are calculated first as Enter would; a failure shows
+    // why and leaves the clipboard alone.
     if (EnsureCurrentResult())
         QApplication::clipboard()->setText(ResultLine());
 }
@@ -693,6 +741,9 @@ bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
         if (!point && !EditDragOver(source))
             return true;
         drop->acceptProposedAction();
+        points_.UserEdited(target == Edit6 || target == Edit3 || target == Edit4 ? calculator::End::To
+                                                                                   : calculator::End::From,
+                           calculator::PointSource::Drop);
         if (point) {
             platform::ShowBoxText(target, target == Edit3   ? point->latitude
                                           : target == Edit4 ? point->longitude
@@ -720,6 +771,14 @@ bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape gives the point back: outside sources may propose it again.
+        if (box == Edit5 || box == Edit1 || box == Edit2)
+            points_.Release(calculator::End::From);
+        else if (box == Edit6 || box == Edit3 || box == Edit4)
+            points_.Release(calculator::End::To);
+        emit pointsReleased();
+    }
     if (box && (box == Edit3 || box == Edit4 || box == Edit6)) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -761,8 +820,18 @@ void TForm1::closeEvent(QCloseEvent* event)
     // exit() rather than quit(): quit() first sends every open window a close
     // event, which would run the home-station window's save at the end and let
     // a failed save keep the program from ending.
-    // The station table's unsaved edits are the one thing asked about first.
-    if (gridspreadsheet && (gridspreadsheet->Busy() || !gridspreadsheet->ConfirmDiscard(QStringLiteral("the program ends")))) {
+    // An open cell editor's text is an edit like any other: taken into its
+    // table first, so that it is asked about and can be saved.
+    StringGrid1->CommitEdit();
+    if (gridspreadsheet)
+        gridspreadsheet->StringGrid1->CommitEdit();
+    // Every unsaved thing is asked about: the station table, then the home station.
+    const QString ending = QStringLiteral("the program ends");
+    if (gridspreadsheet && (gridspreadsheet->Busy() || !gridspreadsheet->ConfirmDiscard(ending))) {
+        event->ignore();
+        return;
+    }
+    if (ConfigForm1 && !ConfigForm1->ConfirmDiscard(ending)) {
         event->ignore();
         return;
     }

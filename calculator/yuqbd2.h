@@ -4,14 +4,17 @@
 // Image2 holds the banner; the rover matrix covers its place, so it hides and
 // shows it with Image2->setVisible().
 #include "calculator/currentresult.h"
+#include "calculator/points.h"
 #include "geo/geodesy.h"
 #include "ui_yuqbd2.h"
 
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,7 +67,8 @@ public:
     void CalculateCurrentMode();
 
     // "Copy result": one tab-separated line (from-locator, to-locator, azimuth,
-    // reciprocal, km and miles as shown) on the clipboard; nothing without a result.
+    // reciprocal, km and miles as shown) on the clipboard, calculated first as
+    // Enter would when there is no current result.
     QAction* CopyResult1 = nullptr;
     void CopyResult1Click();
     QString ResultLine() const;
@@ -72,6 +76,17 @@ public:
     // False while the labels show a stale result (greyed, as the previous
     // calculation's): after an error, or once the boxes changed.
     bool ResultsCurrent() const { return resultsCurrent_; }
+
+    // Who set the two points, and whether the user holds them (calculator/points.h).
+    const calculator::Points& Points() const { return points_; }
+    // An outside source proposes a point: the locator box and the latitude
+    // and longitude boxes of that end take the texts given (one not given
+    // leaves its box alone). False, with nothing written, while the user holds the point.
+    bool ProposePoint(calculator::End end, calculator::PointSource source, const std::optional<QString>& locator,
+                      const std::optional<QString>& latitude = std::nullopt,
+                      const std::optional<QString>& longitude = std::nullopt);
+    // Enter, a calculation the user asked for, or Escape: the points are nobody's.
+    void ReleasePoints();
 
     // The last successful calculation; the result labels are made from it.
     calculator::CurrentResult& Results() { return results_; }
@@ -140,6 +155,10 @@ public:
     void SetOuterWidth(int width);
     int OuterWidth() const { return outerWidth_; }
 
+signals:
+    // The user's hold on the points ended (a calculation, Escape): a waiting proposal may go in.
+    void pointsReleased();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -148,7 +167,7 @@ protected:
 
 private:
     // The box's locator as CheckGrid completes it; InvalidGridError when it has none.
-    static std::string UsableLocator(const QLineEdit* gridBox);
+    std::string UsableLocator(const QLineEdit* gridBox) const;
     class OldResultsOnError;
     std::array<QLabel*, 4> ResultLabels() const { return {Label1, Label2, Label3, Label5}; }
     void SetResultsCurrent(bool current);
@@ -161,6 +180,7 @@ private:
     bool HandleDrop(QLineEdit* target, QEvent* event);
 
     int outerWidth_ = 0;
+    calculator::Points points_;
     bool resultsCurrent_ = true;
     calculator::CurrentResult results_;
     std::array<QPalette, 4> resultPalettes_;  // of Label1, Label2, Label3, Label5 as designed

@@ -91,6 +91,11 @@ Bearing BearingDistance(double lat1, double lon1, double lat2, double lon2,
         !std::isfinite(lon2)) {
         Fail(kInvalidOperation);
     }
+    // A longitude past +-180 names the same meridian as its remainder by 360,
+    // which is exact; in radians a huge value would lose the meridian to
+    // rounding (1e18 degrees came out as another place than -80).
+    if (std::fabs(lon1) > 180) lon1 = std::remainder(lon1, 360.0);
+    if (std::fabs(lon2) > 180) lon2 = std::remainder(lon2, 360.0);
     const double a = earth.SemiMajorAxis;
     const double b = earth.SemiMinorAxis;
 
@@ -127,14 +132,20 @@ Bearing BearingDistance(double lat1, double lon1, double lat2, double lon2,
                            Ext(sLambda) * sLambda * (Ext(cDelta) * cDelta - Ext(sTheta) * sTheta));
 
     const double cosD = Store(1 - 2 * Ext(k));
+    // Within a hair of the antipode the steps fault (1 - 2k below -1 under the
+    // square root here, 1 - k = 0 in step 9): the exact geodesic answers there,
+    // as it does for the other nearly antipodal lines.
+    const Ext underRoot = (1 + Ext(cosD)) * (1 - Ext(cosD));
+    if (underRoot < 0) return ExactGeodesic(lat1, lon1, lat2, lon2, earth);
     // arccos x = atan2(sqrt((1 + x)(1 - x)), x)
-    const double d = Store(Atan2(Sqrt((1 + Ext(cosD)) * (1 - Ext(cosD))), cosD));
+    const double d = Store(Atan2(Sqrt(underRoot), cosD));
 
     // Coincident points, or so close that the central angle vanishes: the
     // answer is plain, and the steps below would divide 0 by 0.
     if (d == 0) return Bearing{0, 0, 0};
 
     const Ext sinD = std::sin(Ext(d));
+    if (sinD == 0 || 1 - Ext(k) == 0) return ExactGeodesic(lat1, lon1, lat2, lon2, earth);
     const double T = Store(Divide(d, sinD));
 
     const double U = Store(Divide(2 * Ext(P) * P, 1 - Ext(k)));

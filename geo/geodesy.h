@@ -32,7 +32,10 @@ struct Bearing {
 };
 
 // Latitudes + north, longitudes + east, decimal degrees; no range test (a
-// latitude beyond +-90 acts as the one 180 degrees away, through tan).
+// latitude beyond +-90 acts as the one 180 degrees away, through tan). A
+// longitude beyond +-180 is first brought into [-180, 180] by its exact
+// remainder by 360, so every finite longitude gives the answer of the
+// meridian it names (1e18 is -80); within +-180 nothing is reduced.
 // Identical points, and points so close that the central angle comes out as
 // 0, give {0, 0, 0}. Exactly antipodal points and those nearly antipodal
 // lines on which the method's steps fault, non-finite inputs and a degenerate

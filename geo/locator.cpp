@@ -150,6 +150,22 @@ CheckedGrid CheckGrid(std::string_view text) {
     return {grid, false};
 }
 
+CheckedGrid BoxLocator(std::string_view text) {
+    // Blanks around the text are not seen in a box; inside it they count.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    const std::size_t n = text.size();
+    if (n != 4 && n != 6 && n != 8 && n != 10) return {std::string(text.substr(0, 6)), true};
+    CheckedGrid checked = CheckGrid(text);
+    if (checked.invalid) return checked;
+    for (std::size_t i = 6; i < n; ++i) {
+        const char c = text[i];
+        const bool ok = i < 8 ? IsDigit(c) : (c >= 'A' && c <= 'X') || (c >= 'a' && c <= 'x');
+        if (!ok) return {checked.locator, true};
+    }
+    return checked;
+}
+
 GridPoint GridToLatLon(std::string_view locator) {
     if (locator.size() < 6) Fail(kRangeCheck);
     auto letter = [&](int i) { return static_cast<unsigned char>(locator[i]) - 'A'; };

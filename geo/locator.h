@@ -19,6 +19,14 @@ struct CheckedGrid {
 // Never throws.
 CheckedGrid CheckGrid(std::string_view text);
 
+// The text of a locator box as a locator: 4 or 6 characters of locator form
+// (a 4-character one completed with "LL", as CheckGrid does), or an 8- or
+// 10-character extended locator (digits, then sub-square letters 'A'-'X'),
+// taken as the 6-character sub-square that contains it. Any other length or
+// character is invalid: "EM13N", "EM13NA#%" and "EM13" followed by X's are
+// no locators. Blanks before and after the text are ignored. Never throws.
+CheckedGrid BoxLocator(std::string_view text);
+
 struct GridPoint {
     double westLongitude;  // positive WEST of Greenwich; callers negate it
     double latitude;

@@ -1,5 +1,7 @@
 #include "gps/gpsdclient.h"
 
+#include "platform/lazy/lazylib.h"
+
 #include <gps.h>
 
 #include <algorithm>
@@ -120,7 +122,15 @@ void Connect(Shared& shared)
 
 void Run(const std::shared_ptr<Shared>& shared)
 {
-    Connect(*shared);
+    // libgps missing: no position ever comes, the status line says why
+    // (naming the package); the program goes on.
+    try {
+        Connect(*shared);
+    } catch (const platform::lazy::MissingLibrary& e) {
+        SetLink(*shared, Link::NoGpsd);
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->sample.problem = e.what();
+    }
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->finished = true;
     shared->changed.notify_all();

@@ -35,6 +35,9 @@ struct Sample {
     double track = 0;         // degrees from true north; NaN when the receiver gave none
     std::chrono::steady_clock::time_point fixTime{};  // when it arrived
     std::uint64_t connections = 0;  // successful connections so far
+    // Why there never will be a connection (the client library cannot be
+    // loaded, naming its package); empty otherwise.
+    std::string problem;
 };
 
 class GpsdClient {

@@ -74,7 +74,7 @@ TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_
         connect(SaveDriveRecord1, &QAction::triggered, this, Guarded([this] { SaveDriveRecord1Click(); }));
     }
     if (homeBar) {
-        homeMenu_ = homeBar->addMenu(QStringLiteral("GPS"));
+        homeMenu_ = homeBar->addMenu(QStringLiteral("&GPS"));
         homeMenu_->setObjectName(QStringLiteral("GPS2"));
         SetHomefromGPS1 = homeMenu_->addAction(QStringLiteral("Set home from GPS"));
         connect(SetHomefromGPS1, &QAction::triggered, this, Guarded([this] { SetHomefromGPS1Click(); }));

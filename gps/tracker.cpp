@@ -192,7 +192,9 @@ void Tracker::Poll()
         state_ = State::NoFix;
 
     const bool hadFix = before == State::Fix2D || before == State::Fix3D;
-    if (before != State::NoGpsd && state_ == State::NoGpsd)
+    if (!sample.problem.empty())
+        event_ = QString::fromStdString(sample.problem);
+    else if (before != State::NoGpsd && state_ == State::NoGpsd)
         event_ = QStringLiteral("gpsd lost");
     else if (hadFix && state_ == State::NoFix)
         event_ = QStringLiteral("Fix lost");

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUdpSocket>
 
@@ -25,7 +26,8 @@ constexpr int kDrainBudget = 20;      // ms of reading in one go before the even
 
 QString Grid(const QString& text)
 {
-    const geo::CheckedGrid checked = geo::CheckGrid(text.trimmed().toStdString());
+    // The calculator's own rule for a locator box.
+    const geo::CheckedGrid checked = geo::BoxLocator(text.trimmed().toStdString());
     return checked.invalid ? QString() : QString::fromStdString(checked.locator);
 }
 
@@ -286,8 +288,10 @@ void Follower::SetTurning(bool on)
         return;
     turning_ = on;
     turnedTo_.clear();
-    if (on && following_ && !applied_.isEmpty())
+    if (on && following_ && !applied_.isEmpty()) {
+        aimTicket_ = host_.AimAntenna(host_.CurrentAzimuth());
         stable_.start();
+    }
     emit TurningChanged(on);
 }
 
@@ -494,8 +498,17 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
         NoteChange();
         return;
     }
-    host_.TurnAntenna(azimuth);
-    lastAction_ = QStringLiteral("Antenna turned to %1° at the logger's request").arg(azimuth, 0, 'f', 1);
+    // The logger's own request is the antenna's target now, and turned to at once.
+    const QString degrees = QString::number(azimuth, 'f', 1);
+    lastAction_ = QStringLiteral("Turning the antenna to %1° at the logger's request").arg(degrees);
+    const QPointer<Follower> self(this);
+    host_.TurnAntenna(host_.AimAntenna(azimuth), [self, degrees](bool turned, const QString& why) {
+        if (!self)
+            return;
+        self->lastAction_ = turned ? QStringLiteral("Antenna turned to %1° at the logger's request").arg(degrees)
+                                   : QStringLiteral("Antenna not turned to %1°: %2").arg(degrees, why);
+        self->NoteChange();
+    });
     NoteChange();
 }
 
@@ -550,14 +563,20 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
         given = host_.GridOfCall(call).trimmed().toUpper();
         locator = Grid(given);
         if (locator.isEmpty()) {
+            Unaim();
             lastAction_ = QStringLiteral("%1: no grid sent and none in the station table").arg(call);
             NoteChange();
             return;
         }
     }
-    if (locator.isEmpty() || locator == applied_)
-        return;  // nothing to work, or the calculator already has it
+    if (locator.isEmpty()) {
+        Unaim();  // the logger's DX boxes were emptied
+        return;
+    }
+    if (locator == applied_)
+        return;  // the calculator already has it
     if (!host_.CalculateToGrid(given)) {
+        Unaim();
         lastAction_ = QStringLiteral("%1 not calculated (the to-grid box is being edited, or a box holds no locator)").arg(given);
         NoteChange();
         return;  // tried again with the logger's next message
@@ -565,9 +584,28 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     applied_ = locator;
     appliedAsGiven_ = given;
     lastAction_ = QStringLiteral("%1 calculated (%2)").arg(given, from);
-    if (turning_)
-        stable_.start();  // restarted by every new grid: the antenna waits for a steady one
+    if (turning_) {
+        // This station is where the antenna should point now; the turn waits
+        // for a steady grid, restarted by every new one.
+        aimTicket_ = host_.AimAntenna(host_.CurrentAzimuth());
+        stable_.start();
+    }
     NoteChange();
+}
+
+void Follower::Unaim()
+{
+    // A turn still waiting is for a station the operator has left.
+    applied_.clear();
+    stable_.stop();
+    if (turning_)
+        aimTicket_ = host_.AimAntenna(std::nullopt);
+}
+
+void Follower::RotatorConnected()
+{
+    if (following_ && turning_ && !applied_.isEmpty() && applied_ != turnedTo_ && !stable_.isActive())
+        GridStable();
 }
 
 void Follower::GridStable()
@@ -581,9 +619,29 @@ void Follower::GridStable()
         NoteChange();
         return;
     }
-    turnedTo_ = applied_;
-    host_.TurnAntenna(*azimuth);
-    lastAction_ = QStringLiteral("Antenna turned to %1° for %2").arg(*azimuth, 0, 'f', 1).arg(appliedAsGiven_);
+    const QString degrees = QString::number(*azimuth, 'f', 1);
+    const QString forGrid = appliedAsGiven_;
+    const QString target = applied_;
+    turnedTo_ = target;
+    // Said now; the rotator's answer (possibly at once) replaces it.
+    lastAction_ = QStringLiteral("Turning the antenna to %1° for %2").arg(degrees, forGrid);
+    const QPointer<Follower> self(this);
+    const bool sent = host_.TurnAntenna(aimTicket_, [self, degrees, forGrid, target](bool turned, const QString& why) {
+        if (!self)
+            return;
+        if (turned) {
+            self->lastAction_ = QStringLiteral("Antenna turned to %1° for %2").arg(degrees, forGrid);
+        } else {
+            self->lastAction_ = QStringLiteral("Antenna not turned to %1° for %2: %3").arg(degrees, forGrid, why);
+            if (self->turnedTo_ == target)
+                self->turnedTo_.clear();  // tried again when the rotator connects
+        }
+        self->NoteChange();
+    });
+    if (!sent) {
+        turnedTo_.clear();
+        lastAction_ = QStringLiteral("Antenna not turned to %1: another target was chosen").arg(forGrid);
+    }
     NoteChange();
 }
 

@@ -93,6 +93,9 @@ public:
 
     // The DX grid must stay this long before the antenna turns (tests shorten it).
     void SetStableDelay(int milliseconds) { stable_.setInterval(milliseconds); }
+    // The rotator has connected: a turn it could not make for the station
+    // still being worked is made now.
+    void RotatorConnected();
 
 signals:
     // Something shown in the Logger window changed; emitted at most a few
@@ -127,6 +130,8 @@ private:
                const QString& station = QString());
     void Target(const QString& key, const QString& call, const QString& grid);
     void GridStable();
+    // The station being worked has no place the antenna could turn to.
+    void Unaim();
     void LoggedContact(const QString& call, const QString& grid, const QString& band);
     void Bad();
     void NoteChange();
@@ -156,6 +161,7 @@ private:
     QString applied_;   // the DX grid last put into the calculator, completed as the calculator takes it
     QString appliedAsGiven_;
     QString turnedTo_;  // the target the antenna was last turned to
+    std::uint64_t aimTicket_ = 0;  // the antenna's target set for applied_
     QString lastAction_;
     QList<Action> actions_;  // newest first
     QString rotorName_;

@@ -6,6 +6,8 @@
 // includes the calculator; the calculator implements this.
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace logger {
@@ -26,8 +28,14 @@ public:
     virtual std::optional<double> CurrentAzimuth() const = 0;
     // The to-locator of the current result, "" without one.
     virtual QString CurrentTarget() const = 0;
-    // Turns the antenna to a true azimuth (the rotator reports any problem itself).
-    virtual void TurnAntenna(double trueAzimuth) = 0;
+    // Makes a true azimuth the antenna's one target (nothing: the place to
+    // point to is unknown now); a turn still waiting for an earlier target is
+    // then never made. Answers the new target's ticket.
+    virtual std::uint64_t AimAntenna(std::optional<double> trueAzimuth) = 0;
+    // Turns the antenna to the target of `ticket` if it is still the target;
+    // false (nothing sent) when it is not. `report` is told once what the
+    // rotator did: turned, or not and why (the rotator's window says so too).
+    virtual bool TurnAntenna(std::uint64_t ticket, std::function<void(bool turned, const QString& why)> report) = 0;
     // Stops the antenna where it is.
     virtual void StopAntenna() = 0;
     // The antenna's true heading as last read, when a rotator is connected.

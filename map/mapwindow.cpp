@@ -57,7 +57,12 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     StatusLine->addPermanentWidget(note_);
     if (reading_) {
         connect(&loading_, &QFutureWatcher<std::shared_ptr<const MapData>>::finished, this, [this] {
-            data_ = loading_.result();
+            try {
+                data_ = loading_.result();
+            } catch (const std::exception& e) {
+                // netCDF missing: the map goes on without its outlines and says why.
+                StatusLine->showMessage(QString::fromUtf8(e.what()));
+            }
             reading_ = false;
             renderer_->SetData(data_);
             Canvas->Redraw();

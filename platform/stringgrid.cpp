@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -586,6 +587,20 @@ void StringGrid::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         advances_.clear();
     QTableView::changeEvent(event);
+}
+
+void StringGrid::CommitEdit()
+{
+    if (!Editing())
+        return;
+    // The delegate's editor is the focused child of the viewport, or its only one.
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !viewport()->isAncestorOf(editor))
+        editor = viewport()->findChild<QLineEdit*>();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 }  // namespace platform

@@ -94,6 +94,9 @@ public:
 
     // A cell's editor is open.
     bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    // Takes an open cell editor's text into its cell and closes the editor,
+    // as Enter would (before the program ends, say).
+    void CommitEdit();
 
     // Width in pixels of a text in the grid's font, as the grid draws it.
     int TextWidth(const QString& text) const;

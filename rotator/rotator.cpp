@@ -5,6 +5,7 @@
 #include "platform/windowkeys.h"
 #include "rotator/profile.h"
 #include "rotator/rotatorwindow.h"
+#include "rotator/target.h"
 
 #include <QList>
 #include <QSettings>
@@ -145,10 +146,8 @@ void ShowWindow()
 
 void TurnAntenna(double trueAzimuth, const QString& fromLocator)
 {
-    if (!window)
-        return;
-    ShowAndRaise();
-    window->TurnTo(trueAzimuth, fromLocator);
+    Target& target = AntennaTarget();
+    target.TurnIfStill(target.Set(Aim{trueAzimuth, fromLocator}));
 }
 
 bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band)

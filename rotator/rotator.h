@@ -29,8 +29,9 @@ RotatorWindow* AddProfile();
 void RemoveProfile(int index);
 
 void ShowWindow();
-// Shows the window and turns the antenna (see RotatorWindow::TurnTo);
-// `fromLocator`, when given, is where the azimuth was computed from.
+// Makes the azimuth the antenna's target (rotator/target.h), shows the
+// window and turns to it (see RotatorWindow::TurnTo); `fromLocator`, when
+// given, is where the azimuth was computed from.
 void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString());
 // An automatic turn (the logger's contact, its rotator packets): turns as
 // TurnAntenna does, but only when the heading differs from where the antenna

@@ -1,6 +1,7 @@
 #include "rotator/rotatorwindow.h"
 
 #include "platform/numtext.h"
+#include "platform/lazy/lazylib.h"
 #include "platform/settings.h"
 
 #include "platform/windowkeys.h"
@@ -96,6 +97,14 @@ RotatorWindow::RotatorWindow(int profile, QWidget* parent)
         Report(heading ? QStringLiteral("Stopped at %1.").arg(Degrees(*heading)) : QStringLiteral("Stopped."));
     });
     connect(worker_, &Worker::Parked, this, [this] { Report(QStringLiteral("Parked.")); });
+    connect(worker_, &Worker::TurnDone, this, [this](double, const QString& failure) {
+        if (turnsSent_.empty())
+            return;
+        const TurnReport report = std::move(turnsSent_.front());
+        turnsSent_.pop_front();
+        if (report)
+            report(failure.isEmpty(), failure);
+    });
     thread_->start();
 
     connect(TurnButton, &QPushButton::clicked, this, &RotatorWindow::TurnButtonClick);
@@ -161,7 +170,17 @@ template <class F>
 void RotatorWindow::Queue(F request)
 {
     Worker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker, request] { request(*worker); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, request] {
+            // Hamlib missing: the rotator is off and says why; the program goes on.
+            try {
+                request(*worker);
+            } catch (const platform::lazy::MissingLibrary& e) {
+                emit worker->Closed(QString::fromUtf8(e.what()));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void RotatorWindow::SetPollInterval(int milliseconds)
@@ -542,7 +561,7 @@ void RotatorWindow::ShowConnection(const QString& text)
     ConnectionLabel->setToolTip(text);
 }
 
-void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
+void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnReport report)
 {
     const double target = Normalized(trueAzimuth);
     TargetLabel->setText(Degrees(target));
@@ -552,9 +571,12 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
     const QString azimuth =
         fromLocator.isEmpty() ? Degrees(target) : QStringLiteral("%1 (from %2)").arg(Degrees(target), fromLocator);
     if (!connected_) {
-        Report(connecting_ || reconnect_.isActive()
-                   ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(azimuth)
-                   : QStringLiteral("No rotator is connected: the antenna was not turned to %1.").arg(azimuth));
+        const QString text = connecting_ || reconnect_.isActive()
+                                 ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(azimuth)
+                                 : QStringLiteral("No rotator is connected: the antenna was not turned to %1.").arg(azimuth);
+        Report(text);
+        if (report)
+            report(false, text);
         return;
     }
     const double offset = OffsetSpin->value();
@@ -562,12 +584,16 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
     const TurnPlan plan = PlanTurn(trueAzimuth, offset, usable, position_);
     if (!plan.position) {
         const bool own = !LimitsBox->isChecked();
-        Report(plan.refusal == TurnPlan::Refusal::NotANumber
-                   ? QStringLiteral("Not an azimuth: not sent.")
-                   : QStringLiteral("%1 is beyond %2 (%3 to %4%5): not sent.")
-                         .arg(azimuth, own ? QStringLiteral("the rotator's range") : QStringLiteral("your limits"),
-                              Degrees(usable.min), Degrees(usable.max),
-                              offset != 0 ? QStringLiteral(", offset %1").arg(Degrees(offset)) : QString()));
+        const QString text =
+            plan.refusal == TurnPlan::Refusal::NotANumber
+                ? QStringLiteral("Not an azimuth: not sent.")
+                : QStringLiteral("%1 is beyond %2 (%3 to %4%5): not sent.")
+                      .arg(azimuth, own ? QStringLiteral("the rotator's range") : QStringLiteral("your limits"),
+                           Degrees(usable.min), Degrees(usable.max),
+                           offset != 0 ? QStringLiteral(", offset %1").arg(Degrees(offset)) : QString());
+        Report(text);
+        if (report)
+            report(false, text);
         return;
     }
     if (fromLocator.isEmpty())
@@ -580,9 +606,13 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator)
     // A Stop pressed after this was queued wins: the turn is not sent.
     const int stops = stops_->load();
     std::shared_ptr<std::atomic<int>> current = stops_;
+    // Each turn queued is answered once (TurnDone), also one a Stop dropped.
+    turnsSent_.push_back(std::move(report));
     Queue([send, elevation, stops, current](Worker& worker) {
         if (current->load() == stops)
             worker.Turn(send, elevation);
+        else
+            emit worker.TurnDone(send, QStringLiteral("Stopped before it was sent."));
     });
 }
 

@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,10 +31,14 @@ public:
     explicit RotatorWindow(int profile = 0, QWidget* parent = nullptr);
     ~RotatorWindow() override;
 
+    // What became of one turn: `turned` once the rotator took the heading,
+    // else false with the reason (not connected, beyond its range, refused, lost).
+    using TurnReport = std::function<void(bool turned, const QString& text)>;
     // Turns the antenna to a true azimuth, short path, within the rotator's
     // limits; a heading it cannot reach is refused in the status line. With
     // `fromLocator` the status line says where the azimuth was computed from.
-    void TurnTo(double trueAzimuth, const QString& fromLocator = QString());
+    // `report`, when given, is called once with what the rotator did.
+    void TurnTo(double trueAzimuth, const QString& fromLocator = QString(), TurnReport report = {});
     // An automatic turn (the logger): made only when `trueAzimuth` is further
     // than the threshold from where the antenna is going, or from where it
     // points when it is not turning. True when it turned (or tried to).
@@ -155,6 +161,7 @@ private:
     QList<ModelInfo> models_;
     int wantedModel_ = kNetworkModel;
     int wantedSpeed_ = 0;
+    std::deque<TurnReport> turnsSent_;  // one a Turn queued to the worker, in order
 };
 
 }  // namespace rotator

@@ -168,30 +168,42 @@ void Worker::Lost(const QString& what, int code)
 void Worker::Turn(double position, double elevation)
 {
     if (!rot_) {
-        emit Failed(QStringLiteral("No rotator is connected: the antenna was not turned."));
+        const QString text = QStringLiteral("No rotator is connected: the antenna was not turned.");
+        emit Failed(text);
+        emit TurnDone(position, text);
         return;
     }
     const Limits& azimuth = range_.azimuth;
     if (!std::isfinite(position) || position < azimuth.min || position > azimuth.max) {
-        emit Failed(QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
-                        .arg(Degrees(position), Degrees(azimuth.min), Degrees(azimuth.max)));
+        const QString text = QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
+                                 .arg(Degrees(position), Degrees(azimuth.min), Degrees(azimuth.max));
+        emit Failed(text);
+        emit TurnDone(position, text);
         return;
     }
     // A rotator without elevation is sent 0, as rotctld expects.
     if (!range_.HasElevation())
         elevation = 0;
     else if (!std::isfinite(elevation) || elevation < range_.elevation.min || elevation > range_.elevation.max) {
-        emit Failed(QStringLiteral("Elevation %1 is outside the rotator's range (%2 to %3): not sent.")
-                        .arg(Degrees(elevation), Degrees(range_.elevation.min), Degrees(range_.elevation.max)));
+        const QString text = QStringLiteral("Elevation %1 is outside the rotator's range (%2 to %3): not sent.")
+                                 .arg(Degrees(elevation), Degrees(range_.elevation.min), Degrees(range_.elevation.max));
+        emit Failed(text);
+        emit TurnDone(position, text);
         return;
     }
     const int result = rot_set_position(rot_, azimuth_t(position), elevation_t(elevation));
-    if (result == RIG_OK)
+    if (result == RIG_OK) {
+        emit TurnDone(position, QString());
         return;
-    if (LinkFailure(result))
+    }
+    if (LinkFailure(result)) {
         Lost(QStringLiteral("turning"), result);
-    else
-        emit Failed(QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position), HamlibErrorText(result)));
+        emit TurnDone(position, QStringLiteral("Lost the rotator (turning: %1).").arg(HamlibErrorText(result)));
+    } else {
+        const QString text = QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position), HamlibErrorText(result));
+        emit Failed(text);
+        emit TurnDone(position, text);
+    }
 }
 
 void Worker::Stop()

@@ -72,6 +72,9 @@ signals:
     void Parked();
     // A request failed but the rotator stays open (a refused position, say).
     void Failed(const QString& text);
+    // Each Turn ends with this: `failure` empty when the rotator took the
+    // position, else why it did not (also said by Failed or Closed).
+    void TurnDone(double position, const QString& failure);
 
 private:
     void Release();

@@ -107,8 +107,10 @@ class PairRun {
 public:
     using Point = stations::DistanceTexts::Point;
 
-    explicit PairRun(bool kilometres)
-        : texts_(geo::Ellipsoid{Form1->SemiMajorAxis, Form1->SemiMinorAxis}, kilometres)
+    // `showInCalculator` false: the pairs are from a grid that is the table's
+    // alone (an imported log's), which never becomes the calculator's from-point.
+    PairRun(bool kilometres, bool showInCalculator)
+        : texts_(geo::Ellipsoid{Form1->SemiMajorAxis, Form1->SemiMinorAxis}, kilometres), show_(showInCalculator)
     {
     }
 
@@ -135,7 +137,8 @@ public:
             text = texts_.Text(*a, *b, &km);
         } catch (const std::exception&) {
             Finish();
-            ThroughMainWindow(from, to);
+            if (show_)
+                ThroughMainWindow(from, to);
             throw;
         }
         calculated_ = true;
@@ -148,28 +151,38 @@ public:
 
     void Finish()
     {
-        if (calculated_) {
-            Form1->Edit5->setText(calcFrom_);
-            Form1->Edit6->setText(calcTo_);
+        // The calculator takes the pairs only as proposals: points the user
+        // holds stay as typed, and then nothing is calculated there.
+        if (!show_)
+            return;
+        if (calculated_ && Propose(calcFrom_, calcTo_))
             Form1->Button7Click();
-        }
-        if (any_) {
-            Form1->Edit5->setText(lastFrom_);
-            Form1->Edit6->setText(lastTo_);
-        }
+        if (any_)
+            Propose(lastFrom_, lastTo_);
     }
 
 private:
+    static bool Propose(const QString& from, const QString& to)
+    {
+        using calculator::End;
+        using calculator::PointSource;
+        if (Form1->Points().HeldByUser(End::From) || Form1->Points().HeldByUser(End::To))
+            return false;
+        return Form1->ProposePoint(End::From, PointSource::StationTable, from) &&
+               Form1->ProposePoint(End::To, PointSource::StationTable, to);
+    }
+
     QString ThroughMainWindow(const QString& from, const QString& to)
     {
-        Form1->Edit5->setText(from);
-        Form1->Edit6->setText(to);
+        if (!Propose(from, to))
+            return QString();
         Form1->Button7Click();
         const bool km = texts_.Kilometres();
         return (km ? Form1->Label3->text() : Form1->Label5->text()) + QStringLiteral("  ") + Form1->Label1->text();
     }
 
     stations::DistanceTexts texts_;
+    bool show_ = true;
     QString lastFrom_, lastTo_, calcFrom_, calcTo_;
     bool any_ = false;
     bool calculated_ = false;
@@ -679,7 +692,7 @@ void Tgridspreadsheet::Button6Click()
     ShowHomeGrid();  // the grid these distances are from, whoever set it last
     const int rows = table.RowCount();
     const bool kilometres = CheckBox1->isChecked();
-    PairRun run(kilometres);
+    PairRun run(kilometres, tableHome_.isEmpty());
     const std::optional<PairRun::Point> homePoint = run.Decode(home);
     SetSummary(QString());
     stations::TableSummary summary;
@@ -739,7 +752,7 @@ void Tgridspreadsheet::Button5Click()
     const int rows = table.RowCount();
     const int cols = table.ColCount();
     const int labelled = std::min(rows, cols);
-    PairRun run(CheckBox1->isChecked());
+    PairRun run(CheckBox1->isChecked(), true);
     std::vector<QString> grids(static_cast<std::size_t>(rows));
     std::vector<std::optional<PairRun::Point>> points(static_cast<std::size_t>(rows));
     for (int r = 1; r < rows; ++r) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,10 +25,12 @@ std::map<std::string, void*>& Opened()
     return opened;
 }
 
-[[noreturn]] void Missing(const char* what)
+[[noreturn]] void Missing(const char* soname, const char* what)
 {
-    std::fprintf(stderr, "bdyuq: %s\n", what);
-    std::abort();
+    const std::string text = std::string(soname) + " cannot be loaded (install the Debian package " + PackageOf(soname) +
+                             "): " + what;
+    std::fprintf(stderr, "bdyuq: %s\n", text.c_str());
+    throw MissingLibrary(text);
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ void* Symbol(const char* soname, const char* name)
         if (!handle) {
             handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
             if (!handle)
-                Missing(dlerror());
+                Missing(soname, dlerror());
         }
         library = handle;
     }
@@ -49,9 +52,25 @@ void* Symbol(const char* soname, const char* name)
     void* address = dlsym(library, name);
     if (!address) {
         const char* error = dlerror();
-        Missing(error ? error : name);
+        Missing(soname, error ? error : name);
     }
     return address;
+}
+
+std::string PackageOf(const char* soname)
+{
+    const std::string name(soname);
+    const std::size_t so = name.find(".so");
+    if (so == std::string::npos)
+        return name;
+    std::string base = name.substr(0, so);
+    const std::string version = so + 4 <= name.size() ? name.substr(so + 4) : std::string();
+    const std::string major = version.substr(0, version.find('.'));
+    if (major.empty())
+        return base;
+    if (!base.empty() && base.back() >= '0' && base.back() <= '9')
+        base += '-';
+    return base + major;
 }
 
 bool Loaded(const char* soname)

@@ -6,13 +6,27 @@
 // real function. A start that never turns a rotator, reads a GPS, draws the
 // map or exports a workbook loads none of them.
 
+#include <stdexcept>
+
 namespace platform::lazy {
+
+// A library (or one of its functions) that cannot be loaded. what() names it
+// and the Debian package that brings it; the feature that needed it is off,
+// the rest of the program goes on (and keeps every unsaved edit).
+class MissingLibrary : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The address of `name` in the shared library `soname`, which is opened on
 // the first call and kept open. Safe from any thread. A library or function
-// that cannot be found ends the program with a message naming it, as the
-// dynamic loader would have at start.
+// that cannot be found throws MissingLibrary (the caller reports it and turns
+// its feature off); nothing ends the program.
 void* Symbol(const char* soname, const char* name);
+
+// The Debian package that holds a library by the usual naming: "libhamlib.so.4"
+// is in libhamlib4, "libfoo1.so.2" in libfoo1-2.
+std::string PackageOf(const char* soname);
 
 // True once `soname` has been opened (for the tests).
 bool Loaded(const char* soname);

@@ -152,12 +152,13 @@ TEST_F(ConfigWindow, ClosingHandsOverAndWritesTheFile)
         Start();
         TConfigForm1* w = ConfigForm1;
         Form1->ConfigureQTH1Click();
-        // Latitude edited without Save: the new latitude goes out with the old grid.
+        // Latitude edited without Save: the grid written is that of the new position.
         w->Edit2->setText(" 33.1");
         closeWindow();
         EXPECT_FALSE(w->isVisible()) << how;
-        EXPECT_EQ(MainHome(), QStringList({" 33.1", "-96.892", "EM13NA", "W5XYZ"})) << how;
-        EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n 33.1\r\n-96.892\r\nEM13NA\r\n")) << how;
+        EXPECT_EQ(MainHome(), QStringList({" 33.1", "-96.892", "EM13NC", "W5XYZ"})) << how;
+        EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n 33.1\r\n-96.892\r\nEM13NC\r\n")) << how;
+        EXPECT_EQ(w->Label2->text(), "EM13NC") << how;
 
         // Save, then close: the computed grid is line 4; the window keeps its texts.
         w->show();
@@ -415,3 +416,37 @@ TEST_F(ConfigWindow, ClosingAsksBeforeOverwritingAFileChangedOnDisk)
 }
 
 }  // namespace
+
+// By keys alone: Enter in a box saves as the button does, Escape closes with
+// the grid of the position written, and the GPS menu has its Alt letter.
+TEST_F(ConfigWindow, KeysSaveAndCloseWithTheGridOfThePosition)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    TConfigForm1* w = ConfigForm1;
+    Form1->ConfigureQTH1Click();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    w->Edit3->setFocus(Qt::OtherFocusReason);
+    w->Edit3->selectAll();
+    QTest::keyClicks(w->Edit3, "-97.2");
+    QTest::keyClick(w->Edit3, Qt::Key_Return);
+    EXPECT_EQ(w->Label2->text(), "EM13JA");
+    EXPECT_EQ(Form1->Edit5->text(), "EM13JA");
+    EXPECT_EQ(FileBytes(), kHomeConfig);  // Save writes no file
+
+    w->Edit2->setFocus(Qt::OtherFocusReason);
+    w->Edit2->selectAll();
+    QTest::keyClicks(w->Edit2, "40.0");
+    QTest::keyClick(w->Edit2, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(FileBytes(), QByteArray("W5XYZ\r\n40.0\r\n-97.2\r\nEN10JA\r\n"));
+    EXPECT_EQ(w->Label2->text(), "EN10JA");
+
+    QStringList menus;
+    for (QAction* action : w->menuBar()->actions())
+        menus << action->text();
+    EXPECT_TRUE(menus.contains("&GPS")) << menus.join('|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}

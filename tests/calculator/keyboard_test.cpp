@@ -189,11 +189,26 @@ TEST_F(Keyboard, EveryMenuOpensFromTheKeyboard)
 
 TEST_F(Keyboard, CopyResultPutsOneTabSeparatedLineOnTheClipboard)
 {
-    // Nothing to copy yet: the clipboard stays as it was.
+    // No result yet (a fresh start, then a mode switch): the boxes are
+    // calculated first, as Enter would, and that result is copied.
+    QApplication::clipboard()->setText("before");
+    Form1->Edit6->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Clipboard(), kResultLine);
+    Mode(0);
+    QApplication::clipboard()->setText("before");
+    Form1->Edit4->setFocus(Qt::OtherFocusReason);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Clipboard(), kResultLine);
+    // When that calculation fails, its error shows and nothing is copied.
+    Mode(1);
+    Form1->Edit6->setText("ZZ99");
     QApplication::clipboard()->setText("before");
     Form1->Edit6->setFocus(Qt::OtherFocusReason);
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Clipboard(), "before");
+    EXPECT_EQ(messages, QStringList({"To grid: 'ZZ99' is not a valid grid locator"}));
+    messages.clear();
 
     // Typed locators, Enter, Ctrl+Shift+C while the caret is still in the box.
     Form1->Edit5->setFocus(Qt::OtherFocusReason);
@@ -295,15 +310,13 @@ TEST_F(Keyboard, ResultsOfAFailedCalculationAreGreyedUntilTheNextOne)
         QString message;
     };
     const Case cases[] = {
-        {"antipodes", 0,
+        {"a latitude off the globe", 0,
          [] {
-             for (const auto& [box, text] : {std::pair{Form1->Edit1, "0"}, std::pair{Form1->Edit2, "0"},
-                                             std::pair{Form1->Edit3, "0"}, std::pair{Form1->Edit4, "180"}})
-                 box->setText(text);
+             Form1->Edit3->setText("100");
              Form1->Edit4->setFocus(Qt::OtherFocusReason);
              Key(Qt::Key_Return);
          },
-         "Invalid floating point operation"},
+         "To latitude: '100' is not a latitude between -90 and 90 degrees."},
         {"a coordinate that is no number", 0,
          [] {
              Form1->Edit4->setText("west");
@@ -311,14 +324,16 @@ TEST_F(Keyboard, ResultsOfAFailedCalculationAreGreyedUntilTheNextOne)
              Key(Qt::Key_Return);
          },
          "To longitude: 'west' is not a valid floating point value"},
-        // The matrix stops at a cell whose two sub-squares lie a hair from each
-        // other's antipode, where the geodesic faults.
+        // The matrix stops at a cell where the geodesic faults (on an ellipsoid it refuses).
         {"a rover matrix stopped at a cell", 1,
          [] {
              Form1->RoverSpreadsheet1->trigger();
              Form1->StringGrid1->SetCells(0, 1, "JJ00AA");
              Form1->StringGrid1->SetCells(0, 2, "AI09AX");
+             const double a = Form1->SemiMajorAxis;
+             Form1->SemiMajorAxis = 0;
              Form1->Button3->click();
+             Form1->SemiMajorAxis = a;
              Form1->Button10->click();
          },
          "Floating point division by zero"},
@@ -456,7 +471,7 @@ TEST_F(Keyboard, TurnAndCopyActOnlyOnAResultThatBelongsToTheBoxes)
              Form1->Edit6->setFocus(Qt::OtherFocusReason);
              Key(Qt::Key_Return);
          },
-         "", "", "'ZZ99' is not a valid grid locator"},
+         "", "", "To grid: 'ZZ99' is not a valid grid locator"},
         // The labels hold the matrix's last cell, the boxes the pair as before.
         {"the rover matrix shown, calculated and hidden",
          [] {
@@ -579,7 +594,7 @@ TEST_F(Keyboard, OtherWindowsCalculateReadAndTurnThroughTheRecord)
     EXPECT_EQ(rotator::Window()->TargetLabel->text(), Form1->Label1->text());
 
     EXPECT_FALSE(calculator::CalculateToGrid("ZZ99"));
-    EXPECT_EQ(messages, QStringList({"'ZZ99' is not a valid grid locator"}));
+    EXPECT_EQ(messages, QStringList({"To grid: 'ZZ99' is not a valid grid locator"}));
     EXPECT_FALSE(calculator::Record()->IsCurrent());
     EXPECT_EQ(calculator::Record()->Last()->to.locator, "EM14OA");  // still shown, greyed
     EXPECT_FALSE(calculator::EnsureCurrent().has_value());

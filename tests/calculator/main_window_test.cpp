@@ -83,7 +83,7 @@ TEST_F(MainWindow, StartWithoutConfigFile)
     Form1->Button7->click();
     // The empty from-locator stops it before anything is decoded.
     EXPECT_EQ(Boxes(), QStringList({"", "", "33.", "-96.", "", ""}));
-    EXPECT_EQ(messages, QStringList({"'' is not a valid grid locator"}));
+    EXPECT_EQ(messages, QStringList({"From grid: '' is not a valid grid locator"}));
     EXPECT_EQ(Results(), QStringList({"", "", "", ""}));
 }
 
@@ -154,13 +154,13 @@ TEST_F(MainWindow, LatLonModeWithTheDesignedTexts)
     Form1->Button1->click();
     EXPECT_EQ(Results(), QStringList({"0.0°", "360.0° reciprocal", "20003.8 km.", "12430.3 miles"}));
 
-    // Antipodes: the geodesic error, results kept.
+    // Exact antipodes: the exact geodesic's answer too, no error.
     messages.clear();
     for (auto [box, text] : {std::pair{Form1->Edit1, "0"}, {Form1->Edit2, "0"}, {Form1->Edit3, "0"}, {Form1->Edit4, "180"}})
         box->setText(text);
     Form1->Button1->click();
-    EXPECT_EQ(messages, QStringList({"Invalid floating point operation"}));
-    EXPECT_EQ(Form1->Label1->text(), "0.0°");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Results(), QStringList({"0.0°", "0.0° reciprocal", "20003.8 km.", "12430.3 miles"}));
 
     // Back to grid mode: labels emptied, boxes kept.
     Form1->SetItemIndex(1);
@@ -235,12 +235,19 @@ TEST_F(MainWindow, LocatorsTheCalculatorDoesNotTake)
         const char* to;
         const char* message;
     } cases[] = {
-        {"EM13NA", "EM1", "'EM1' is not a valid grid locator"},
-        {"EM1", "EM13KF", "'EM1' is not a valid grid locator"},
-        {"EM13NA", "ZZ99", "'ZZ99' is not a valid grid locator"},  // no such field
-        {"EM13NY", "EM13KF", "'EM13NY' is not a valid grid locator"},  // no such sub-square
-        {"EM13NA", "", "'' is not a valid grid locator"},
-        {"XYZ", "EM1", "'XYZ' is not a valid grid locator"},  // the from box first
+        {"EM13NA", "EM1", "To grid: 'EM1' is not a valid grid locator"},
+        {"EM1", "EM13KF", "From grid: 'EM1' is not a valid grid locator"},
+        {"EM13NA", "ZZ99", "To grid: 'ZZ99' is not a valid grid locator"},  // no such field
+        {"EM13NY", "EM13KF", "From grid: 'EM13NY' is not a valid grid locator"},  // no such sub-square
+        {"EM13NA", "", "To grid: '' is not a valid grid locator"},
+        {"XYZ", "EM1", "From grid: 'XYZ' is not a valid grid locator"},  // the from box first
+        // Only 4 or 6 characters of locator form, or an extended 8 or 10.
+        {"EM13NA", "EM13N", "To grid: 'EM13N' is not a valid grid locator"},
+        {"EM13NA", "EM13NA#%", "To grid: 'EM13NA#%' is not a valid grid locator"},
+        {"EM13NA", "EM13NAZZ", "To grid: 'EM13NAZZ' is not a valid grid locator"},
+        {"EM13NA", "EM13NA1", "To grid: 'EM13NA1' is not a valid grid locator"},
+        {"EM13NA12AY", "EM13KF", "From grid: 'EM13NA12AY' is not a valid grid locator"},
+        {"EM13NA", "EM15FLEM22II", "To grid: 'EM15FLEM22II' is not a valid grid locator"},
     };
     for (const auto& c : cases) {
         messages.clear();
@@ -254,8 +261,24 @@ TEST_F(MainWindow, LocatorsTheCalculatorDoesNotTake)
         EXPECT_EQ(Form1->Edit5->text(), c.from);
         EXPECT_EQ(Form1->Edit6->text(), c.to);
     }
+    // A very long text is refused too (once quoted, not calculated as its start).
     messages.clear();
     Form1->Edit5->setText("EM13NA");
+    Form1->Edit6->setText("EM13" + QString(9996, 'X'));
+    Form1->Button7->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("To grid: 'EM13XXXX")) << messages[0].left(40).toStdString();
+    EXPECT_EQ(Results(), results);
+    messages.clear();
+
+    // An extended locator is the sub-square that contains it.
+    for (const char* extended : {"EM13KF45", "em13kf45ab"}) {
+        Form1->Edit6->setText(extended);
+        Form1->Button7->click();
+        EXPECT_EQ(Form1->Edit10->text(), "EM13KF") << extended;
+        EXPECT_EQ(Results(), results) << extended;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 
     // A four-character locator means its centre sub-square; the box keeps its text.
     Form1->Edit6->setText("EM14");
@@ -292,7 +315,7 @@ TEST_F(MainWindow, ErrorsReachTheUserInOneModalBox)
     QTest::mouseClick(Form1->Button7, Qt::LeftButton);  // returns once the box is closed
     poll.stop();
     EXPECT_EQ(title, "Bearing/Distance");
-    EXPECT_EQ(text, "'EM1' is not a valid grid locator");
+    EXPECT_EQ(text, "To grid: 'EM1' is not a valid grid locator");
 }
 
 TEST_F(MainWindow, TypedLocatorsBecomeUpperCase)

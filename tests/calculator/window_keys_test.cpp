@@ -175,7 +175,7 @@ TEST_F(WindowKeys, HomeStationWindow)
     TConfigForm1* w = ConfigForm1;
     Show(w);
     ExpectAltLetters(w);
-    EXPECT_EQ(Walk(w->Edit1, Tabs(4)), QStringList({"Edit1", "Edit2", "Button1", "Edit3", "Edit1"}));
+    EXPECT_EQ(Walk(w->Edit1, Tabs(4)), QStringList({"Edit1", "Edit2", "Edit3", "Button1", "Edit1"}));
     // Alt+C and F10 open the menu, and type nothing into the box.
     for (const Step& step : {Step{Qt::Key_C, kAlt}, Step{Qt::Key_F10, kNone}}) {
         Walk(w->Edit2, {step});

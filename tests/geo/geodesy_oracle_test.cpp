@@ -144,6 +144,13 @@ TEST(BearingDistanceOracle, QuarterTurnsAndNearAntipodesGetTheExactGeodesic) {
         {10, 20, -10.5, -160.5, "154.5", "205.6", "19936.4"},         // was 153.0, 207.0, 19935.3
         {0, 0, 0, 170.001, "90.0", "270.0", "18924.6"},               // d just above 170 degrees
         {-43.131, 0, 43.1, 179.9, "168.2", "191.8", "19999.5"},       // was 232.0, 128.0, 20000.7
+        // Exact antipodes and the lines where the method's steps fault: no error, the geodesic.
+        {0, 0, 0, 180, "0.0", "0.0", "20003.8"},                          // was 0/0
+        {45, 0, -45, 180, "0.0", "0.0", "20003.8"},
+        {90, 0, -90, 0, "180.0", "0.0", "20003.8"},
+        {33, -96, -33, 84, "0.0", "0.0", "20003.8"},
+        {10, 0, -10.000001, 180, "180.0", "180.0", "20003.8"},            // was a division by zero
+        {-43.131, 0, 43.13100000573781, 179.99999976975499, "0.0", "360.0", "20003.8"},  // 1 - 2k below -1
     };
     for (const Shown& l : lines) {
         SCOPED_TRACE(::testing::Message() << std::setprecision(17) << "(" << l.lat1 << ", " << l.lon1
@@ -217,10 +224,10 @@ TEST(BearingDistanceOracle, RandomPairsOverTheGlobeStayClose) {
                               << p[2] << ", " << p[3] << "): " << w.distanceM << " m, "
                               << w.azimuthDeg << " / " << w.reciprocalDeg << " deg";
             }
-        } catch (const geo::RunError&) {
-            // Only exact antipodes fault.
-            EXPECT_EQ(p[0], -p[2]);
-            EXPECT_EQ(std::fabs(p[1] - p[3]), 180);
+        } catch (const geo::RunError& e) {
+            // Every pair of points on the globe has an answer, antipodes included.
+            ADD_FAILURE() << std::setprecision(17) << "(" << p[0] << ", " << p[1] << ") to (" << p[2] << ", "
+                          << p[3] << "): " << e.what();
         }
     }
     std::printf("worst over the globe: distance %.3g m, azimuth %.3g deg\n", worst.distanceM,

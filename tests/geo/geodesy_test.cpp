@@ -63,6 +63,28 @@ TEST(BearingDistance, WorkedLinesToFourDecimals) {
     }
 }
 
+// However large, a longitude gives the answer of the meridian it names: its
+// exact remainder by 360 (1e18 and 1e20 are both -80).
+TEST(BearingDistance, HugeLongitudesGiveTheAnswerOfTheirExactReduction) {
+    const struct {
+        double lon2;
+        double reduced;
+    } cases[] = {{1e18, -80}, {1e20, -80}, {-1e18, 80}, {360.0 * 1e12 + 10, 10}, {540, -180}, {190, -170}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << c.lon2);
+        EXPECT_EQ(std::remainder(c.lon2, 360.0), c.reduced);  // the reduction the case assumes
+        const Bearing huge = BearingDistance(33.01, -96.892, 34.01, c.lon2);
+        const Bearing plain = BearingDistance(33.01, -96.892, 34.01, c.reduced);
+        EXPECT_EQ(huge.distanceKm, plain.distanceKm);
+        EXPECT_EQ(huge.azimuth, plain.azimuth);
+        EXPECT_EQ(huge.reciprocal, plain.reciprocal);
+        // The same from the first point's side.
+        const Bearing back = BearingDistance(34.01, c.lon2, 33.01, -96.892);
+        EXPECT_EQ(back.distanceKm, plain.distanceKm);
+    }
+    EXPECT_NEAR(BearingDistance(33.01, -96.892, 34.01, 1e18).distanceKm, 1571.6, 0.05);
+}
+
 TEST(BearingDistance, EquatorDistanceIsSemiMajorAxisTimesLongitudeDifference) {
     for (double dLon : {0.5, 10.0, 45.0, 120.0, 179.0}) {
         const Bearing b = BearingDistance(0, -20, 0, -20 + dLon);
@@ -159,29 +181,6 @@ struct Failure {
     double lat1, lon1, lat2, lon2;
     const char* message;
 };
-
-TEST(BearingDistance, AntipodalAndNearlyAntipodalPointsFail) {
-    const Failure cases[] = {
-        // k = 1 and P = 0: 0/0
-        {0, 0, 0, 180, geo::kInvalidOperation},
-        {45, 0, -45, 180, geo::kInvalidOperation},
-        {90, 0, -90, 0, geo::kInvalidOperation},
-        // k = 1 with P not 0
-        {10, 0, -10.000001, 180, geo::kDivisionByZero},
-        // 1 - 2k below -1 under the square root
-        {-43.131, 0, 43.13100000573781, 179.99999976975499, geo::kInvalidOperation},
-    };
-    for (const Failure& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "(" << c.lat1 << ", " << c.lon1 << ") to (" << c.lat2
-                                          << ", " << c.lon2 << ")");
-        try {
-            BearingDistance(c.lat1, c.lon1, c.lat2, c.lon2);
-            ADD_FAILURE() << "no error";
-        } catch (const geo::RunError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
-}
 
 TEST(BearingDistance, NonFiniteInputAndDegenerateEllipsoidFail) {
     const double inf = std::numeric_limits<double>::infinity();

@@ -152,8 +152,6 @@ TEST_F(GpsWindow, HidingTheMatrixLeavesTheFollowedLocator)
 
 TEST_F(GpsWindow, FailingRowCalculationIsReportedInTheStatusLine)
 {
-    // The centre of EM23LL and the centre of the sub-square on the other side
-    // of the Earth: the calculation of an antipodal pair fails.
     const gps::Position centre = gps::Position::From(33.479167, -95.041667, 0);
     ASSERT_EQ(centre.locator, "EM23LL");
     const QString antipode = QString::fromStdString(geo::LatLonToGrid(-33.479167, 84.958333));
@@ -162,12 +160,14 @@ TEST_F(GpsWindow, FailingRowCalculationIsReportedInTheStatusLine)
     Form1->Button3Click();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     GpsForm->Tracker().SetFollowing(true);
+    // An ellipsoid the geodesic refuses: the row's first pair faults.
+    Form1->SemiMajorAxis = 0;
     Arrive(centre);
 
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_TRUE(Status().endsWith("rover matrix: Invalid floating point operation")) << Status().toStdString();
-    // The row stops at the failing cell, as "Calculate " does.
-    EXPECT_EQ(Cell(2, 1), PairText("EM23LL", Cell(2, 0)));
+    EXPECT_TRUE(Status().endsWith("rover matrix: Floating point division by zero")) << Status().toStdString();
+    // The row stops at the failing cell, its first, as "Calculate " does: the cells keep their texts.
+    EXPECT_EQ(Cell(2, 1), PairText("EM13NA", Cell(2, 0)));
     EXPECT_EQ(Cell(4, 1), PairText("EM13NA", Cell(4, 0)));
     EXPECT_EQ(Form1->Edit5->text(), "EM23LL");
     EXPECT_EQ(Form1->Edit1->text(), "33.479167");
@@ -287,7 +287,15 @@ TEST_F(GpsWindow, PositionWaitsWhileTheUserEdits)
     const Case cases[] = {
         {"a cell of the rover matrix", cellEditor, "EM2", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); },
          [] { return Cell(0, 3); }, "a cell of the rover matrix"},
-        {"the from-grid box", box(Form1->Edit5), "EM1", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); },
+        // Leaving the box keeps it the user's: only Enter (a calculation) ends the editing.
+        {"the from-grid box", box(Form1->Edit5), "EM1",
+         [](QLineEdit* e) {
+             QTest::keyClick(e, Qt::Key_Tab);
+             QTest::qWait(50);
+             EXPECT_EQ(e->text(), "EM14NA") << "after leaving the box";
+             e->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(e, Qt::Key_Return);
+         },
          nullptr, "the from-grid box"},
     };
     const gps::Position places[] = {gps::Position::From(33.045, -95.99, 0), gps::Position::From(33.035, -96.01, 0)};

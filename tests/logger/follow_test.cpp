@@ -8,6 +8,7 @@
 #include "logger/follower.h"
 #include "logger/loggerwindow.h"
 #include "logger/wsjtxmessage.h"
+#include "platform/numtext.h"
 #include "platform/settings.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
@@ -159,6 +160,20 @@ TEST_F(FollowTest, WhatTheUserTypesIsNeverOverwritten)
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
     ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("EM15FL not calculated")); }));
     EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("FN3"));
+    // The user clicks into another window (the logger's, here the Logger
+    // window): the calculator loses the focus, the typed to-grid stays theirs.
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_FALSE(Form1->Edit6->hasFocus());
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K1ABC"), QStringLiteral("EN34")));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("EN34 not calculated")); }))
+        << Follower().LastAction().toStdString();
+    EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("FN3"));
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->Edit6->setFocus();
+    Form1->Edit6->end(false);
     // Once the user has calculated, the logger's next message is taken.
     QTest::keyClicks(Form1->Edit6, QStringLiteral("1"));
     QTest::keyClick(Form1->Edit6, Qt::Key_Return);
@@ -364,6 +379,80 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
     ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Antenna not turned")); }, 3000))
         << Follower().LastAction().toStdString();
     EXPECT_TRUE(rotor->TargetLabel->text().isEmpty()) << rotor->TargetLabel->text().toStdString();
+}
+
+// WSJT-X empties its grid on the first key of a new call: a turn still
+// waiting for the previous station is dropped, never made to it.
+TEST_F(FollowTest, AWaitingTurnIsDroppedWhenTheStationChangesToOneWithoutAGrid)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    RotatorConnectsAtStartTo(server);
+    StartFollowing();
+    rotator::RotatorWindow* rotor = rotator::Window();
+    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
+    Follower().SetStableDelay(600);
+    Window().TurnBox->setChecked(true);
+    const QString idle = rotor->TargetLabel->text();
+    const char* const grids[] = {"", "ZZ99", "EM"};
+    int n = 0;
+    for (const char* grid : grids) {
+        SCOPED_TRACE(grid);
+        // A new station each round, so that the first one is calculated again.
+        const QString first = n++ % 2 ? QStringLiteral("JO62QM") : QStringLiteral("JO62QL");
+        SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("DL1ABC"), first));
+        ASSERT_TRUE(WaitFor([&] { return Form1->Edit6->text() == first; }));
+        QTest::qWait(200);
+        SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K9ZZZ"), QLatin1String(grid)));
+        ASSERT_TRUE(WaitFor([] { return Follower().StatusLine().contains(QStringLiteral("K9ZZZ")); }));
+        QTest::qWait(1000);  // well past the 600 ms the first grid was waiting for
+        EXPECT_EQ(rotor->TargetLabel->text(), idle) << Follower().LastAction().toStdString();
+        EXPECT_FALSE(Follower().LastAction().contains(QStringLiteral("turn"), Qt::CaseInsensitive))
+            << Follower().LastAction().toStdString();
+    }
+}
+
+// Without a rotator the Logger window says the antenna was not turned; once
+// the rotator connects, the station still being worked is turned to.
+TEST_F(FollowTest, ATurnIsReportedAsTheRotatorDidIt)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    {
+        QSettings settings = platform::ProgramSettings();
+        settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
+        settings.setValue(QStringLiteral("rotator/port"), server.Address());
+        settings.setValue(QStringLiteral("rotator/connectAtStart"), false);
+    }
+    StartFollowing();
+    rotator::RotatorWindow* rotor = rotator::Window();
+    rotor->SetPollInterval(200);
+    Follower().SetStableDelay(300);
+    Window().TurnBox->setChecked(true);
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM66OD")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM66OD"); }));
+    const QString azimuth = Form1->Label1->text();
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Antenna not turned")); }, 3000))
+        << Follower().LastAction().toStdString();
+    EXPECT_EQ(Follower().LastAction(),
+              QStringLiteral("Antenna not turned to %1 for EM66OD: No rotator is connected: the antenna was not turned to %1.")
+                  .arg(azimuth));
+    Window().show();
+    EXPECT_TRUE(WaitFor([] { return Window().ActionLabel->text().startsWith(QStringLiteral("Antenna not turned")); }));
+
+    rotor->Connect();
+    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
+    double wanted = 0;
+    ASSERT_TRUE(platform::TryStrToFloat(azimuth.chopped(1), wanted));
+    ASSERT_TRUE(WaitFor([rotor, wanted] {
+        const auto heading = rotor->Heading();
+        return heading && std::fabs(*heading - wanted) <= 0.1;
+    }, 20000)) << Follower().LastAction().toStdString() << " / " << rotor->Heading().value_or(-999);
+    EXPECT_EQ(Follower().LastAction(), QStringLiteral("Antenna turned to %1 for EM66OD").arg(azimuth));
 }
 
 TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)

@@ -254,8 +254,9 @@ TEST_F(RoverMatrixTest, AnErrorStopsTheComputationAtItsCell)
     for (int c = 1; c <= 7; ++c)
         for (int r = 1; r <= 7; ++r)
             Grid()->SetCells(c, r, "old");
-    // Two sub-squares whose centres lie a hair from each other's antipode: the geodesic faults.
     SetColumn0({"", "JJ00AA", "AI09AX", "EM14NA", "", "", ""});
+    // An ellipsoid the geodesic refuses: every pair it calculates faults, so the first one stops it.
+    Form1->SemiMajorAxis = 0;
     Form1->Button3->click();
 
     EXPECT_EQ(messages, QStringList({"Floating point division by zero"}));

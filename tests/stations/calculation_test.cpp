@@ -178,10 +178,9 @@ protected:
     platform::StringGrid& Table() { return *gridspreadsheet->StringGrid1; }
 };
 
-// A pair the geodesic refuses (the home grid's antipode) stops Calculate with
-// the main window's own error; rows after it keep their text, the main window
-// shows what its own calculation of that pair leaves.
-TEST_F(StationCalculationStops, AtAnAntipodalStationAsTheRoundTripDoes)
+// The home grid's antipode gets the exact geodesic's text, the same as the
+// round trip through the main window gives; the calculation goes on past it.
+TEST_F(StationCalculationStops, AnAntipodalStationIsCalculatedAsTheRoundTripDoes)
 {
     QLocale::setDefault(QLocale::c());
     const QStringList grids = {"EM13KF", "", "NF16NX", "EM14NA"};
@@ -189,23 +188,19 @@ TEST_F(StationCalculationStops, AtAnAntipodalStationAsTheRoundTripDoes)
     Start();
     ConfigForm1->Label2->setText(kHome);
     gridspreadsheet->Button6->click();
-    ASSERT_EQ(messages.size(), 1);
-    const QString error = messages[0];
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     const QStringList fastState = MainWindowState();
-    EXPECT_EQ(Table().Cells(3, 1), "20.4 miles  314.8°");
-    EXPECT_EQ(Table().Cells(3, 2), "0");
-    EXPECT_EQ(Table().Cells(3, 3), "c3r3");
-    EXPECT_EQ(Table().Cells(3, 4), "c3r4");
-
-    messages.clear();
-    RoundTrip(kHome, "EM13KF", false);
-    RoundTrip(kHome, "", false);
-    try {
-        RoundTrip(kHome, "NF16NX", false);
-        ADD_FAILURE() << "the round trip calculated the antipode";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), error);
-    }
+    QStringList cells;
+    for (int r = 1; r <= 4; ++r)
+        cells << Table().Cells(3, r);
+    EXPECT_EQ(cells[0], "20.4 miles  314.8°");
+    EXPECT_TRUE(cells[2].startsWith("12430.")) << cells[2].toStdString();  // half way round
+    QStringList roundTrips;
+    for (const QString& grid : grids)
+        roundTrips << RoundTrip(kHome, grid, false);
+    EXPECT_EQ(cells, roundTrips);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    RoundTrip(kHome, "EM14NA", false);
     EXPECT_EQ(fastState, MainWindowState());
 }
 

@@ -423,7 +423,9 @@ TEST_F(StationWindow, TheSummaryStaysWhileItIsTrue)
     Table().SetCells(0, 1, "AI09AX");
     gridspreadsheet->Button6->click();
     EXPECT_FALSE(summary->text().isEmpty());
-    SetHomeGrid("JJ00AA");  // a hair from AI09AX's antipode
+    SetHomeGrid("JJ00AA");
+    // An ellipsoid the geodesic refuses: every pair it calculates faults, so the first one stops it.
+    Form1->SemiMajorAxis = 0;
     gridspreadsheet->Button6->click();
     EXPECT_EQ(messages, QStringList({"Floating point division by zero"}));
     EXPECT_EQ(summary->text(), "");
@@ -447,8 +449,9 @@ TEST_F(StationWindow, CalculateStopsAtTheFirstFailingStation)
                                      {"EM14NA", "C", "", "old"}};
     StartWith(rows);
     const int width = Table().ColWidths(3);
-    // The centres of the home grid and this station's lie a hair from each other's antipode.
     SetHomeGrid("JJ00AA");
+    // An ellipsoid the geodesic refuses: every pair it calculates faults, so the first one stops it.
+    Form1->SemiMajorAxis = 0;
     gridspreadsheet->Button6->click();
     EXPECT_EQ(messages, QStringList({"Floating point division by zero"}));
     EXPECT_EQ(Column(3), QStringList({"Distance / Azimuth", "0", "old", "old"}));

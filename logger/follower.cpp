@@ -80,10 +80,19 @@ bool IsName(const QString& name)
     return true;
 }
 
-// A call and a grid each empty or well formed.
-bool IsStation(const QString& call, const QString& grid)
+// A call empty or well formed.
+bool IsStationCall(const QString& call) { return call.isEmpty() || IsCall(call); }
+
+// A grid that is no locator (one half typed, "EM", or garbage) beside a well
+// formed call is counted as malformed and taken as no grid: the station has
+// changed all the same, and a turn still waiting for the one before must not
+// be made. Answers whether the grid was dropped.
+bool DropBadGrid(QString& grid)
 {
-    return (call.isEmpty() || IsCall(call)) && (grid.isEmpty() || IsLocator(grid));
+    if (grid.isEmpty() || IsLocator(grid))
+        return false;
+    grid.clear();
+    return true;
 }
 
 QString DxText(const QString& call, const QString& grid)
@@ -368,11 +377,13 @@ void Follower::WsjtxDatagram(const QByteArray& datagram) { FollowWsjtx(ParseWsjt
 void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
 {
     const QString call = m ? m->dxCall.trimmed().toUpper() : QString();
-    const QString grid = m ? m->dxGrid.trimmed().toUpper() : QString();
-    if (!m || !IsName(m->id) || !IsName(m->mode) || !IsStation(call, grid)) {
+    QString grid = m ? m->dxGrid.trimmed().toUpper() : QString();
+    if (!m || !IsName(m->id) || !IsName(m->mode) || !IsStationCall(call)) {
         Bad();
         return;
     }
+    if (DropBadGrid(grid))
+        Bad();
     const QString key = QStringLiteral("wsjtx:") + m->id;
     const QString kind = QStringLiteral("schema %1").arg(m->schema);
     switch (m->type) {
@@ -420,10 +431,12 @@ std::optional<XmlMessage> XmlFor(const QByteArray& datagram, bool rotorPort, boo
     malformed = !m && !known;
     if (m && IsRotorPacket(*m) != rotorPort)
         return std::nullopt;
-    if (m && (!IsName(m->app) || !IsName(m->rotor) || !IsStation(m->call, m->grid))) {
+    if (m && (!IsName(m->app) || !IsName(m->rotor) || !IsStationCall(m->call))) {
         malformed = true;
         return std::nullopt;
     }
+    if (m && DropBadGrid(m->grid))
+        malformed = true;  // counted; the call is followed without a grid
     return m;
 }
 

@@ -442,7 +442,8 @@ TEST_F(FollowTest, ATurnIsReportedAsTheRotatorDidIt)
               QStringLiteral("Antenna not turned to %1 for EM66OD: No rotator is connected: the antenna was not turned to %1.")
                   .arg(azimuth));
     Window().show();
-    EXPECT_TRUE(WaitFor([] { return Window().ActionLabel->text().startsWith(QStringLiteral("Antenna not turned")); }));
+    // The newest action heads the window's list, after its time.
+    EXPECT_TRUE(WaitFor([] { return Window().ActionLabel->text().section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" Antenna not turned")); }));
 
     rotor->Connect();
     ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
@@ -674,8 +675,10 @@ TEST_F(FollowTest, OnlyCallsAndLocatorsAreShownOrUsed)
         {"a 60,000-character call", Wsjtx, logger::WsjtxStatus(kId, huge, QString()), true},
         {"a call with a line of its own", Wsjtx, logger::WsjtxStatus(kId, fake, QString()), true},
         {"a 14-character call", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("VE3/W5ABCD/QRP"), QString()), true},
-        {"a grid that is no locator", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("XX99ZZ")), true},
-        {"a grid of 3 characters", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM1")), true},
+        // A bad grid beside a good call is counted, and the call followed without it
+        // (K9ZZZ is in no table, so nothing changes).
+        {"a grid that is no locator", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("K9ZZZ"), QStringLiteral("XX99ZZ")), true},
+        {"a grid of 3 characters", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("K9ZZZ"), QStringLiteral("EM1")), true},
         {"a 60,000-character instance", Wsjtx, logger::WsjtxHeartbeat(huge), true},
         {"an instance with a line break", Wsjtx, logger::WsjtxHeartbeat(QStringLiteral("WSJT-X\nfake")), true},
         {"a logged contact with a call of 60,000", Wsjtx, logger::WsjtxQsoLogged(kId, huge, QStringLiteral("EM12"), 144174000), true},
@@ -683,7 +686,7 @@ TEST_F(FollowTest, OnlyCallsAndLocatorsAreShownOrUsed)
         {"a 13-character call", Wsjtx, logger::WsjtxStatus(kId, QStringLiteral("VE3/W5ABC/QRP"), QString()), false},
         {"a lookup of 60,000", Xml, "<lookupinfo><call>" + huge.toUtf8() + "</call></lookupinfo>", true},
         {"a lookup with a line break", Xml, "<lookupinfo><call>" + fake.toUtf8() + "</call></lookupinfo>", true},
-        {"a lookup of a grid that is none", Xml, "<lookupinfo><call>W5ABC</call><gridsquare>EM1</gridsquare></lookupinfo>", true},
+        {"a lookup of a grid that is none", Xml, "<lookupinfo><call>K9ZZZ</call><gridsquare>EM1</gridsquare></lookupinfo>", true},
         {"a logger name of 60,000", Xml, "<lookupinfo><app>" + huge.toUtf8() + "</app><call>W5ABC</call></lookupinfo>", true},
         {"a cleared entry", Xml, "<lookupinfo><app>N1MM</app><call></call></lookupinfo>", false},
         {"a rotator packet on the XML port", Xml, "<N1MMRotor><rotor>Yagi</rotor><goazi>10</goazi></N1MMRotor>", false},

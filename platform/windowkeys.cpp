@@ -18,6 +18,7 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 
 namespace platform {
@@ -26,22 +27,31 @@ namespace {
 
 const char* const kEnterButton = "bdyuqEnterButton";
 const char* const kCoveredBy = "bdyuqCoveredBy";
+const char* const kMenuReturn = "bdyuqMenuReturn";
+const char* const kMenuWatched = "bdyuqMenuWatched";
 
-// A dotted frame over a focused label, drawn by a child that takes no input,
-// so the label keeps its place, size and text.
+// A frame over a focused label or push button, drawn by a child that takes
+// no input, so the control keeps its place, size and text. A label gets a
+// dotted line; a button a solid one in the highlight colour, since the
+// style's own outline on a button is too faint to find at a glance.
 class FocusFrame : public QWidget {
 public:
-    explicit FocusFrame(QLabel* label) : QWidget(label)
+    explicit FocusFrame(QWidget* control) : QWidget(control), solid_(qobject_cast<QAbstractButton*>(control))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(label->rect());
+        setGeometry(control->rect());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (solid_) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+            return;
+        }
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect();
@@ -50,7 +60,12 @@ protected:
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+
+private:
+    bool solid_;
 };
+
+bool ShowsFocusFrame(QObject* watched) { return qobject_cast<QLabel*>(watched) || qobject_cast<QPushButton*>(watched); }
 
 bool IsEnter(const QKeyEvent* key)
 {
@@ -106,14 +121,41 @@ QMenuBar* MenuBarOf(QWidget* window)
     return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void OpenMenuBar(QMenuBar* bar)
+// Once a menu opened by F10 closes with nothing left open or highlighted
+// (Escape, or an item chosen), the keyboard goes back where it was: a menu
+// bar that keeps the focus with nothing shown would take the next typed
+// letter for a menu's.
+void ReturnFromMenuBar(QMenuBar* bar)
 {
+    if (bar->activeAction() || QApplication::activePopupWidget() || !bar->hasFocus())
+        return;
+    auto* previous = qobject_cast<QWidget*>(bar->property(kMenuReturn).value<QObject*>());
+    bar->setProperty(kMenuReturn, QVariant());
+    if (previous && previous->isVisible() && previous->isEnabled() && previous->window() == bar->window())
+        previous->setFocus(Qt::PopupFocusReason);
+    else
+        bar->clearFocus();
+}
+
+void WatchMenus(QMenuBar* bar)
+{
+    if (bar->property(kMenuWatched).toBool())
+        return;
+    bar->setProperty(kMenuWatched, true);
     for (QAction* action : bar->actions())
-        if (action->isVisible() && action->isEnabled()) {
-            bar->setFocus(Qt::ShortcutFocusReason);
-            bar->setActiveAction(action);
-            return;
-        }
+        if (QMenu* menu = action->menu())
+            QObject::connect(menu, &QMenu::aboutToHide, bar, [bar] {
+                // The bar decides what stays highlighted only after the menu has gone.
+                QTimer::singleShot(0, bar, [bar] { ReturnFromMenuBar(bar); });
+            });
+}
+
+QAction* FirstItem(QMenu* menu)
+{
+    for (QAction* item : menu->actions())
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator())
+            return item;
+    return nullptr;
 }
 
 // A window Escape may close: an ordinary top-level window, not the main one,
@@ -148,13 +190,15 @@ protected:
             break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-            if (auto* label = qobject_cast<QLabel*>(watched))
-                ShowFocus(label, event->type() == QEvent::FocusIn);
+            if (ShowsFocusFrame(watched))
+                ShowFocus(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
             break;
         case QEvent::Resize:
-            if (auto* label = qobject_cast<QLabel*>(watched))
-                if (auto* frame = label->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly))
-                    frame->setGeometry(label->rect());
+            if (ShowsFocusFrame(watched)) {
+                auto* control = static_cast<QWidget*>(watched);
+                if (auto* frame = control->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly))
+                    frame->setGeometry(control->rect());
+            }
             break;
         default:
             break;
@@ -163,11 +207,11 @@ protected:
     }
 
 private:
-    static void ShowFocus(QLabel* label, bool focused)
+    static void ShowFocus(QWidget* control, bool focused)
     {
-        auto* frame = label->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* frame = control->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly);
         if (!frame && focused)
-            frame = new FocusFrame(label);
+            frame = new FocusFrame(control);
         if (frame)
             frame->setVisible(focused);
     }
@@ -225,6 +269,10 @@ private:
                 OpenMenuBar(bar);
                 return true;
             }
+        if (receiver == window && IsPlain(key, Qt::Key_F12) && main && window != main) {
+            ShowWindow(main);
+            return true;
+        }
         return false;
     }
 };
@@ -247,6 +295,30 @@ void InstallWindowKeys(QWidget* main)
 }
 
 void RemoveWindowKeys() { delete Keys(); }
+
+void OpenMenuBar(QMenuBar* bar)
+{
+    for (QAction* action : bar->actions())
+        if (action->isVisible() && action->isEnabled()) {
+            WatchMenus(bar);
+            QWidget* previous = QApplication::focusWidget();
+            if (previous != bar)
+                bar->setProperty(kMenuReturn, QVariant::fromValue<QObject*>(previous));
+            bar->setFocus(Qt::ShortcutFocusReason);
+            bar->setActiveAction(action);
+            if (QMenu* menu = action->menu())
+                if (QAction* first = FirstItem(menu))
+                    menu->setActiveAction(first);
+            return;
+        }
+}
+
+void ShowWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 void SetEnterButton(QLineEdit* box, QAbstractButton* button)
 {

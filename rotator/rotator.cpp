@@ -1,6 +1,7 @@
 #include "rotator/rotator.h"
 
 #include "platform/numtext.h"
+#include "platform/windowkeys.h"
 #include "rotator/rotatorwindow.h"
 
 namespace rotator {
@@ -10,8 +11,7 @@ RotatorWindow* window = nullptr;
 
 void ShowAndRaise()
 {
-    window->show();
-    window->raise();
+    platform::ShowWindow(window);
 }
 }  // namespace
 

@@ -121,13 +121,13 @@ QMenuBar* MenuBarOf(QWidget* window)
     return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// Once a menu opened by F10 closes with nothing left open or highlighted
-// (Escape, or an item chosen), the keyboard goes back where it was: a menu
-// bar that keeps the focus with nothing shown would take the next typed
-// letter for a menu's.
+// Once a menu opened by F10 closes with no other menu opened (Escape, or an
+// item chosen), the keyboard goes back where it was: a menu bar that keeps
+// the focus, its highlight faint or gone, would take the next typed letter
+// for a menu's. Losing the focus also ends the bar's own keyboard mode.
 void ReturnFromMenuBar(QMenuBar* bar)
 {
-    if (bar->activeAction() || QApplication::activePopupWidget() || !bar->hasFocus())
+    if (QApplication::activePopupWidget() || !bar->hasFocus())
         return;
     auto* previous = qobject_cast<QWidget*>(bar->property(kMenuReturn).value<QObject*>());
     bar->setProperty(kMenuReturn, QVariant());
@@ -300,11 +300,12 @@ void OpenMenuBar(QMenuBar* bar)
 {
     for (QAction* action : bar->actions())
         if (action->isVisible() && action->isEnabled()) {
+            // The bar itself never takes the focus: the box keeps it, and the
+            // bar's own keyboard mode knows where to give it back.
             WatchMenus(bar);
             QWidget* previous = QApplication::focusWidget();
             if (previous != bar)
                 bar->setProperty(kMenuReturn, QVariant::fromValue<QObject*>(previous));
-            bar->setFocus(Qt::ShortcutFocusReason);
             bar->setActiveAction(action);
             if (QMenu* menu = action->menu())
                 if (QAction* first = FirstItem(menu))

@@ -634,7 +634,7 @@ void TForm1::TurnAntennaToResult()
         rotator::TurnAntenna(results_.Last()->azimuth);
 }
 
-void TForm1::Button9Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }
+void TForm1::Button9Click() { rover_->Print(QStringLiteral("Print Grid")); }
 
 bool TForm1::EditDragOver(QObject* source) { return qobject_cast<QLineEdit*>(source) != nullptr; }
 

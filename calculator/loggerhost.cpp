@@ -5,6 +5,7 @@
 #include "logger/follower.h"
 #include "logger/loggerwindow.h"
 #include "logs/logimport.h"
+#include "platform/accessible.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
 #include "stations/gssheet.h"
@@ -136,8 +137,13 @@ logger::Follower& LoggerLink::Follower() { return *follower_; }
 logger::LoggerWindow& LoggerLink::Window()
 {
     Start();
-    if (!window_)
+    if (!window_) {
         window_ = std::make_unique<logger::LoggerWindow>(*follower_);
+        // Its status lines are read out when they change.
+        platform::AnnounceChanges(window_->StatusLabel, QStringLiteral("Logger status"));
+        platform::AnnounceChanges(window_->ActionLabel, QStringLiteral("Logger action"));
+        platform::AnnounceChanges(window_->MalformedLabel, QStringLiteral("Malformed datagrams"));
+    }
     return *window_;
 }
 

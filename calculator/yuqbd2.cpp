@@ -12,6 +12,7 @@
 #include "gps/tracker.h"
 #include "map/maphost.h"
 #include "map/mapwindow.h"
+#include "platform/accessible.h"
 #include "platform/boxtext.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
@@ -592,6 +593,8 @@ void TForm1::Map1Click()
             connect(tracker, &gps::Tracker::followingChanged, map_.get(), [this](bool) { CentreMap(); });
         }
     }
+    platform::SetAccessible(map_->centralWidget(), QStringLiteral("Map"),
+                            QStringLiteral("Great-circle map centred on the home grid; a click calculates to the locator under the pointer"));
     CentreMap();
     // The path is drawn only for a current result.
     if (results_.Last())

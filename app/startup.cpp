@@ -7,6 +7,7 @@
 #include "convert/convertdegrees.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
+#include "appearance/appearance.h"
 #include "gps/gpsform.h"
 #include "platform/accessible.h"
 #include "platform/windowkeys.h"
@@ -65,11 +66,13 @@ void CreateOtherForms()
     gridspreadsheet = new Tgridspreadsheet;
     GridPic = new TGridPic;
     rotator::CreateWindow();
+    appearance::AddViewMenu(Form1->menuBar());
     // Last: it adds its entries to the calculator's and the home-station window's menus.
     GpsForm = new TGpsForm(&Form1->GpsHost());
     // Escape, F10, Enter on buttons and Ctrl+Tab out of tables, alike in every window.
     platform::InstallWindowKeys(Form1);
     AnnounceLiveTexts();
+    appearance::Restore();
 }
 
 // Builds the other windows after the calculator's first paint, or after a

@@ -1,5 +1,6 @@
 #include "calculator/yuqbd2.h"
 
+#include "appearance/appearance.h"
 #include "calculator/PicGrid.h"
 #include "calculator/bdcfg.h"
 #include "calculator/gpshostwindow.h"
@@ -498,7 +499,7 @@ void TForm1::SetResultsCurrent(bool current)
     resultsCurrent_ = current;
     const std::array<QLabel*, 4> results = ResultLabels();
     for (std::size_t i = 0; i < results.size(); ++i) {
-        QPalette palette = resultPalettes_[i];
+        QPalette palette = appearance::ScreenPalette(resultPalettes_[i]);
         if (!current) {
             const QColor grey = palette.color(QPalette::Disabled, QPalette::WindowText);
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})

@@ -1,3 +1,4 @@
+#include "appearance/appearance.h"
 #include "calculator/yuqbd2.h"
 #include "pdfpage.h"
 #include "printedlayout.h"
@@ -421,6 +422,38 @@ TEST_F(PrintGridTest, RoverMatrixPrintsTheLocatorsGivenAndNeverAStaleTable)
         EXPECT_EQ(units, given.size() * (given.size() - 1));
         EXPECT_EQ(otherUnit, 0);
     }
+}
+
+// The night palette is the screen's: the paper stays black on white.
+TEST_F(PrintGridTest, NightPaletteLeavesThePaperBlackOnWhite)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    appearance::SetScheme(appearance::Scheme::Night);
+    QCoreApplication::processEvents();
+    Form1->RoverSpreadsheet1Click();
+    Form1->Button3Click();
+    Form1->Button9->click();
+    appearance::SetScheme(appearance::Scheme::Designed);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    constexpr int kRenderDpi = 100;
+    const GreyImage image = RenderPdf(pdf_, kRenderDpi);
+    ASSERT_GT(image.width, 0) << "pdftoppm gave no image";
+    int white = 0, black = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            white += image.At(x, y) > 250;
+            black += image.At(x, y) < 60;
+        }
+    EXPECT_GT(white, image.width * image.height * 9 / 10) << "the page is not white";
+    EXPECT_GT(black, 500) << "no black text";
+    // Word for word as with the designed palette.
+    const PdfDocument doc = Printed();
+    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+    platform::StringGrid paper;
+    Form1->Rover().PaperTable(paper);
+    ExpectLayout(doc.pages[0], sheet_, paper, "Print Grid");
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "appearance/appearance.h"
+
+#include "platform/settings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QWidget>
+
+namespace appearance {
+
+namespace {
+
+const char* const kKey = "appearance/scheme";
+const char* const kDesigned = "bdyuqDesignedPalette";
+
+struct Named {
+    Scheme scheme;
+    const char* key;      // in the settings file
+    const char* caption;  // in the View menu
+};
+const Named kSchemes[] = {
+    {Scheme::Designed, "designed", "&Designed colours"},
+    {Scheme::Dark, "dark", "D&ark"},
+    {Scheme::Night, "night", "&Night (red on black)"},
+};
+
+Scheme& Current()
+{
+    static Scheme scheme = Scheme::Designed;
+    return scheme;
+}
+
+QPalette Build(const QColor& window, const QColor& text, const QColor& base, const QColor& button,
+               const QColor& highlight, const QColor& highlightedText, const QColor& disabled)
+{
+    QPalette p;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor& fore = group == QPalette::Disabled ? disabled : text;
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::WindowText, fore);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, window);
+        p.setColor(group, QPalette::Text, fore);
+        p.setColor(group, QPalette::PlaceholderText, disabled);
+        p.setColor(group, QPalette::Button, button);
+        p.setColor(group, QPalette::ButtonText, fore);
+        p.setColor(group, QPalette::BrightText, highlightedText);
+        p.setColor(group, QPalette::ToolTipBase, button);
+        p.setColor(group, QPalette::ToolTipText, text);
+        p.setColor(group, QPalette::Highlight, highlight);
+        p.setColor(group, QPalette::HighlightedText, highlightedText);
+        p.setColor(group, QPalette::Link, highlightedText);
+        p.setColor(group, QPalette::LinkVisited, text);
+        // The style draws bevels and frames from these.
+        p.setColor(group, QPalette::Light, button.lighter(150));
+        p.setColor(group, QPalette::Midlight, button.lighter(125));
+        p.setColor(group, QPalette::Mid, button.darker(130));
+        p.setColor(group, QPalette::Dark, button.darker(160));
+        p.setColor(group, QPalette::Shadow, Qt::black);
+    }
+    return p;
+}
+
+// Every control that was given colours of its own in its window's design:
+// they are kept for the designed scheme and set aside for the others.
+void ApplyToWidgets()
+{
+    for (QWidget* top : QApplication::allWidgets()) {
+        if (!top->testAttribute(Qt::WA_SetPalette) && !top->property(kDesigned).isValid())
+            continue;
+        if (!top->property(kDesigned).isValid())
+            top->setProperty(kDesigned, top->palette());
+        top->setPalette(ScreenPalette(top->property(kDesigned).value<QPalette>()));
+    }
+}
+
+void Apply(Scheme scheme)
+{
+    Current() = scheme;
+    QApplication::setPalette(PaletteOf(scheme));
+    ApplyToWidgets();
+}
+
+}  // namespace
+
+QPalette PaletteOf(Scheme scheme)
+{
+    switch (scheme) {
+    case Scheme::Dark:
+        return Build(QColor(45, 45, 48), QColor(225, 225, 225), QColor(30, 30, 32), QColor(60, 60, 64),
+                     QColor(61, 111, 165), Qt::white, QColor(130, 130, 130));
+    case Scheme::Night:
+        // Only red light, and little of it: the eyes keep their night vision.
+        return Build(Qt::black, QColor(255, 45, 45), QColor(16, 0, 0), QColor(24, 0, 0), QColor(110, 0, 0),
+                     QColor(255, 90, 90), QColor(120, 20, 20));
+    case Scheme::Designed:
+        break;
+    }
+    return QApplication::style()->standardPalette();
+}
+
+Scheme CurrentScheme() { return Current(); }
+
+void SetScheme(Scheme scheme)
+{
+    for (const Named& named : kSchemes)
+        if (named.scheme == scheme)
+            platform::ProgramSettings().setValue(kKey, QString::fromLatin1(named.key));
+    Apply(scheme);
+}
+
+void Restore()
+{
+    const QString kept = platform::ProgramSettings().value(kKey).toString();
+    for (const Named& named : kSchemes)
+        if (kept == QLatin1String(named.key)) {
+            // The designed scheme at start is what the windows already show.
+            if (named.scheme != Scheme::Designed || Current() != Scheme::Designed)
+                Apply(named.scheme);
+            return;
+        }
+}
+
+QPalette ScreenPalette(const QPalette& designed)
+{
+    return Current() == Scheme::Designed ? designed : QApplication::palette();
+}
+
+QMenu* AddViewMenu(QMenuBar* bar)
+{
+    QMenu* menu = bar->addMenu(QStringLiteral("&View"));
+    menu->setObjectName(QStringLiteral("View1"));
+    auto* group = new QActionGroup(menu);
+    for (const Named& named : kSchemes) {
+        QAction* item = menu->addAction(QString::fromLatin1(named.caption));
+        item->setObjectName(QStringLiteral("Scheme_") + QString::fromLatin1(named.key));
+        item->setCheckable(true);
+        item->setChecked(named.scheme == Current());
+        group->addAction(item);
+        const Scheme scheme = named.scheme;
+        QObject::connect(item, &QAction::triggered, menu, [scheme] { SetScheme(scheme); });
+    }
+    // The marks follow a choice made elsewhere (another window's menu, the start).
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        const QList<QAction*> items = menu->actions();
+        for (int i = 0; i < items.size() && i < int(std::size(kSchemes)); ++i)
+            items[i]->setChecked(kSchemes[i].scheme == Current());
+    });
+    return menu;
+}
+
+}  // namespace appearance

@@ -1,0 +1,34 @@
+#pragma once
+// How the windows look, as the operator chooses in "View": the designed
+// colours, a dark palette, or night (red on black, for eyes used to the dark
+// in a car at night). The choice applies to every window at once and is kept
+// in the program's settings file ([appearance]). It is the screen's alone:
+// printouts and saved or exported files are drawn in their own fixed colours.
+#include <QObject>
+#include <QPalette>
+
+class QMenu;
+class QMenuBar;
+
+namespace appearance {
+
+enum class Scheme { Designed, Dark, Night };
+
+// The palette of a scheme (Designed: the style's own).
+QPalette PaletteOf(Scheme scheme);
+
+Scheme CurrentScheme();
+// Applies the scheme to every window, now and later, and keeps it.
+void SetScheme(Scheme scheme);
+// Applies the kept scheme (at start, once the windows exist).
+void Restore();
+
+// What a control that sets its own colours should start from: its designed
+// palette under the designed scheme, the scheme's palette otherwise (where
+// the designed light-yellow boxes and navy texts would be lost in the dark).
+QPalette ScreenPalette(const QPalette& designed);
+
+// Adds the "View" menu with the schemes to a menu bar; its marks follow the choice.
+QMenu* AddViewMenu(QMenuBar* bar);
+
+}  // namespace appearance

@@ -66,9 +66,10 @@ void CreateOtherForms()
     gridspreadsheet = new Tgridspreadsheet;
     GridPic = new TGridPic;
     rotator::CreateWindow();
-    appearance::AddViewMenu(Form1->menuBar());
     // Last: it adds its entries to the calculator's and the home-station window's menus.
     GpsForm = new TGpsForm(&Form1->GpsHost());
+    // After GPS, so the menus before it keep their places.
+    appearance::AddViewMenu(Form1->menuBar());
     // Escape, F10, Enter on buttons and Ctrl+Tab out of tables, alike in every window.
     platform::InstallWindowKeys(Form1);
     AnnounceLiveTexts();

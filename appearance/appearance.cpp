@@ -1,9 +1,11 @@
 #include "appearance/appearance.h"
 
 #include "platform/settings.h"
+#include "platform/winsize.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLayout>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,11 @@ namespace appearance {
 namespace {
 
 const char* const kKey = "appearance/scheme";
+const char* const kSizeKey = "appearance/size";
+const char* const kDesignFont = "bdyuqDesignFont";
+const char* const kDesignGeometry = "bdyuqDesignGeometry";
+const char* const kDesignFixed = "bdyuqDesignFixed";
+const char* const kDesignRecorded = "bdyuqDesignRecorded";
 const char* const kDesigned = "bdyuqDesignedPalette";
 
 struct Named {
@@ -85,7 +92,109 @@ void Apply(Scheme scheme)
     ApplyToWidgets();
 }
 
+int& Percent()
+{
+    static int percent = 100;
+    return percent;
+}
+
+bool InLayout(const QLayout* layout, const QWidget* w)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || InLayout(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+QFont Scaled(QFont font, double f)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * f)));
+    else
+        font.setPointSizeF(font.pointSizeF() * f);
+    return font;
+}
+
+// What each control looked like as designed, taken the first time the size
+// changes: its own font, its place where no layout places it, and the size
+// of a window that keeps one.
+void Record(QWidget* w)
+{
+    if (w->property(kDesignRecorded).toBool())
+        return;
+    w->setProperty(kDesignRecorded, true);
+    if (w->testAttribute(Qt::WA_SetFont))
+        w->setProperty(kDesignFont, w->font());
+    QWidget* parent = w->parentWidget();
+    if (!w->isWindow() && parent && !InLayout(parent->layout(), w))
+        w->setProperty(kDesignGeometry, w->geometry());
+    if (w->isWindow() && w->minimumSize() == w->maximumSize())
+        w->setProperty(kDesignFixed, w->minimumSize());
+}
+
+void ApplySize(int percent)
+{
+    static const QFont designedApplicationFont = QApplication::font();
+    const double f = percent / 100.0;
+    Percent() = percent;
+    platform::SetDesignScale(f);
+    const QList<QWidget*> widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets)
+        if (!qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip)
+            Record(w);
+    QApplication::setFont(Scaled(designedApplicationFont, f));
+    for (QWidget* w : widgets) {
+        if (!w->property(kDesignRecorded).toBool())
+            continue;
+        const QVariant font = w->property(kDesignFont);
+        if (font.isValid())
+            w->setFont(Scaled(font.value<QFont>(), f));
+        const QVariant place = w->property(kDesignGeometry);
+        if (place.isValid()) {
+            const QRect r = place.toRect();
+            w->setGeometry(QRect(QPoint(qRound(r.x() * f), qRound(r.y() * f)),
+                                 QSize(qRound(r.width() * f), qRound(r.height() * f))));
+        }
+        const QVariant fixed = w->property(kDesignFixed);
+        if (fixed.isValid()) {
+            const QSize s = fixed.toSize();
+            w->setFixedSize(qRound(s.width() * f), qRound(s.height() * f));
+        }
+        // A window whose outer width is designed (the calculator) keeps to it.
+        if (w->isWindow() && platform::DesignedOuterWidth(w) > 0)
+            platform::SetOuterWidth(w, platform::DesignedOuterWidth(w));
+    }
+}
+
 }  // namespace
+
+int SizePercent() { return Percent(); }
+
+void SetSizePercent(int percent)
+{
+    percent = qBound(kSizeSteps[0], percent, kSizeSteps[std::size(kSizeSteps) - 1]);
+    platform::ProgramSettings().setValue(kSizeKey, percent);
+    if (percent != Percent())
+        ApplySize(percent);
+}
+
+void Larger()
+{
+    for (const int step : kSizeSteps)
+        if (step > Percent())
+            return SetSizePercent(step);
+}
+
+void Smaller()
+{
+    for (auto it = std::rbegin(kSizeSteps); it != std::rend(kSizeSteps); ++it)
+        if (*it < Percent())
+            return SetSizePercent(*it);
+}
 
 QPalette PaletteOf(Scheme scheme)
 {
@@ -115,6 +224,9 @@ void SetScheme(Scheme scheme)
 
 void Restore()
 {
+    const int size = platform::ProgramSettings().value(kSizeKey, 100).toInt();
+    if (size != Percent() && size >= kSizeSteps[0] && size <= kSizeSteps[std::size(kSizeSteps) - 1])
+        ApplySize(size);
     const QString kept = platform::ProgramSettings().value(kKey).toString();
     for (const Named& named : kSchemes)
         if (kept == QLatin1String(named.key)) {
@@ -143,6 +255,27 @@ QMenu* AddViewMenu(QMenuBar* bar)
         group->addAction(item);
         const Scheme scheme = named.scheme;
         QObject::connect(item, &QAction::triggered, menu, [scheme] { SetScheme(scheme); });
+    }
+    // The size, from every window (the keys act wherever the keyboard is).
+    menu->addSeparator();
+    struct SizeItem {
+        const char* caption;
+        const char* name;
+        QList<QKeySequence> keys;
+        void (*act)();
+    };
+    const SizeItem sizes[] = {
+        {"&Larger", "Larger1", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         [] { Larger(); }},
+        {"&Smaller", "Smaller1", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [] { Smaller(); }},
+        {"Designed si&ze", "DesignedSize1", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [] { SetSizePercent(100); }},
+    };
+    for (const SizeItem& size : sizes) {
+        QAction* item = menu->addAction(QString::fromLatin1(size.caption));
+        item->setObjectName(QString::fromLatin1(size.name));
+        item->setShortcuts(size.keys);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(item, &QAction::triggered, menu, size.act);
     }
     // The marks follow a choice made elsewhere (another window's menu, the start).
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {

@@ -1,9 +1,11 @@
 #pragma once
 // How the windows look, as the operator chooses in "View": the designed
 // colours, a dark palette, or night (red on black, for eyes used to the dark
-// in a car at night). The choice applies to every window at once and is kept
-// in the program's settings file ([appearance]). It is the screen's alone:
-// printouts and saved or exported files are drawn in their own fixed colours.
+// in a car at night), and a size for the whole program (Ctrl++, Ctrl+-,
+// Ctrl+0 in every window), every window's controls, gaps and texts grown or
+// shrunk alike. The choices apply to every window at once and are kept in
+// the program's settings file ([appearance]). They are the screen's alone:
+// printouts and saved or exported files keep their own colours and sizes.
 #include <QObject>
 #include <QPalette>
 
@@ -27,6 +29,15 @@ void Restore();
 // palette under the designed scheme, the scheme's palette otherwise (where
 // the designed light-yellow boxes and navy texts would be lost in the dark).
 QPalette ScreenPalette(const QPalette& designed);
+
+// The program's size in percent of the designed one: 100, and the steps
+// Larger and Smaller go through.
+inline constexpr int kSizeSteps[] = {70, 85, 100, 115, 130, 150, 175, 200};
+int SizePercent();
+// Resizes every window's controls and texts to `percent` and keeps it.
+void SetSizePercent(int percent);
+void Larger();
+void Smaller();
 
 // Adds the "View" menu with the schemes to a menu bar; its marks follow the choice.
 QMenu* AddViewMenu(QMenuBar* bar);

@@ -5,6 +5,7 @@
 #include "appearance/appearance.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
+#include "platform/winsize.h"
 #include "map/mapwindow.h"
 #include "platform/settings.h"
 #include "support/forms_fixture.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLocale>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -74,8 +77,9 @@ protected:
     }
     void TearDown() override
     {
-        // The palette is the application's: leave the designed one for the next test.
+        // The palette and size are the application's: leave the designed ones for the next test.
         appearance::SetScheme(appearance::Scheme::Designed);
+        appearance::SetSizePercent(100);
         FormsTest::TearDown();
     }
     void StartWithKept(const char* scheme)
@@ -183,6 +187,90 @@ TEST_F(Appearance, MapFollowsOnScreenAndItsSavedPictureKeepsItsColours)
             other += qGreen(screen.pixel(x, y)) > 100 || qBlue(screen.pixel(x, y)) > 100;
     EXPECT_EQ(other, 0);
     EXPECT_EQ(map->Canvas->Picture(), designedPicture) << "the saved picture changed with the palette";
+}
+
+// The size: every control's place, size and text grow alike, so the
+// windows keep their designed proportions and no text is cut that was whole.
+TEST_F(Appearance, SizeKeepsTheProportionsAndCutsNoText)
+{
+    Start();
+    Form1->show();
+    ConvertDMS->show();
+    QCoreApplication::processEvents();
+    struct Seen {
+        QRect geometry;
+        double fontSize;
+        bool whole;  // its text fits
+    };
+    auto fontSize = [](const QWidget* w) {
+        return w->font().pixelSize() > 0 ? double(w->font().pixelSize()) : w->font().pointSizeF();
+    };
+    auto whole = [](QWidget* w) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        text.remove('&');
+        return text.isEmpty() || w->fontMetrics().horizontalAdvance(text) <= w->width();
+    };
+    std::map<QWidget*, Seen> before;
+    for (QWidget* w : ConvertDMS->findChildren<QWidget*>())
+        if (w->isVisible())
+            before[w] = {w->geometry(), fontSize(w), whole(w)};
+    const QSize window = ConvertDMS->size();
+    const int calculatorWidth = Form1->frameGeometry().width();
+
+    // Ctrl++ twice from the converter: 115 %, then 130 %.
+    QTest::keyClick(ConvertDMS->Edit1, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(ConvertDMS->Edit1, Qt::Key_Plus, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(appearance::SizePercent(), 130);
+    EXPECT_EQ(platform::ProgramSettings().value("appearance/size").toInt(), 130);
+    const double f = 1.3;
+    EXPECT_NEAR(ConvertDMS->width(), window.width() * f, 2);
+    EXPECT_NEAR(ConvertDMS->height(), window.height() * f, 2);
+    EXPECT_NEAR(Form1->frameGeometry().width(), calculatorWidth * f, 3);
+    int checked = 0;
+    for (const auto& [w, seen] : before) {
+        const std::string name = w->objectName().toStdString();
+        EXPECT_NEAR(w->x(), seen.geometry.x() * f, 1.5) << name;
+        EXPECT_NEAR(w->y(), seen.geometry.y() * f, 1.5) << name;
+        EXPECT_NEAR(w->width(), seen.geometry.width() * f, 1.5) << name;
+        EXPECT_NEAR(w->height(), seen.geometry.height() * f, 1.5) << name;
+        EXPECT_NEAR(fontSize(w), seen.fontSize * f, 0.6) << name;
+        if (seen.whole)
+            EXPECT_TRUE(whole(w)) << name << " is cut at 130 %";
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+    // The rover matrix widens the calculator to its designed wide width, grown alike.
+    Form1->RoverSpreadsheet1->trigger();
+    EXPECT_NEAR(Form1->frameGeometry().width(), 870 * f, 3);
+    Form1->RoverSpreadsheet1->trigger();
+
+    // Ctrl+- goes back a step; Ctrl+0 to the designed size, every place as designed.
+    QTest::keyClick(ConvertDMS->Edit1, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(appearance::SizePercent(), 115);
+    QTest::keyClick(ConvertDMS->Edit1, Qt::Key_0, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appearance::SizePercent(), 100);
+    EXPECT_EQ(ConvertDMS->size(), window);
+    for (const auto& [w, seen] : before) {
+        EXPECT_EQ(w->geometry(), seen.geometry) << w->objectName().toStdString();
+        EXPECT_EQ(fontSize(w), seen.fontSize) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(Appearance, KeptSizeAppliesAtStart)
+{
+    platform::ProgramSettings().setValue("appearance/size", 150);
+    Start();
+    EXPECT_EQ(appearance::SizePercent(), 150);
+    EXPECT_DOUBLE_EQ(platform::DesignScale(), 1.5);
+    const double designed = ConvertDMS->Edit1->property("bdyuqDesignGeometry").toRect().width();
+    ASSERT_GT(designed, 0);
+    EXPECT_NEAR(ConvertDMS->Edit1->width(), designed * 1.5, 1);
 }
 
 }  // namespace

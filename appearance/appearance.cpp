@@ -5,12 +5,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLayout>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QWidget>
+
+#include <vector>
 
 namespace appearance {
 
@@ -136,9 +140,25 @@ void Record(QWidget* w)
         w->setProperty(kDesignFixed, w->minimumSize());
 }
 
+// A table's columns and rows grow with its text, from what they are now.
+void ScaleTable(QTableView* table, double ratio)
+{
+    for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
+        // (A new default also resizes the sections at the old one: take the sizes first.)
+        std::vector<int> sizes;
+        for (int i = 0; i < header->count(); ++i)
+            sizes.push_back(header->sectionSize(i));
+        header->setMinimumSectionSize(qMax(1, qRound(header->minimumSectionSize() * ratio)));
+        header->setDefaultSectionSize(qMax(1, qRound(header->defaultSectionSize() * ratio)));
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, qMax(1, qRound(sizes[std::size_t(i)] * ratio)));
+    }
+}
+
 void ApplySize(int percent)
 {
     static const QFont designedApplicationFont = QApplication::font();
+    const double ratio = double(percent) / Percent();
     const double f = percent / 100.0;
     Percent() = percent;
     platform::SetDesignScale(f);
@@ -164,6 +184,8 @@ void ApplySize(int percent)
             const QSize s = fixed.toSize();
             w->setFixedSize(qRound(s.width() * f), qRound(s.height() * f));
         }
+        if (auto* table = qobject_cast<QTableView*>(w))
+            ScaleTable(table, ratio);
         // A window whose outer width is designed (the calculator) keeps to it.
         if (w->isWindow() && platform::DesignedOuterWidth(w) > 0)
             platform::SetOuterWidth(w, platform::DesignedOuterWidth(w));

@@ -1,6 +1,7 @@
 #include "rover/printgrid.h"
 
 #include "platform/stringgrid.h"
+#include "platform/winsize.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -255,7 +256,8 @@ void PrintGrid(QPrinter& printer, const platform::StringGrid* grid, const QStrin
         for (int r = 0; r < rows; ++r)
             if (!grid->Cells(c, r).isEmpty())
                 widest = std::max(widest, page.TextWidth(r == 0 ? header : cell, grid->Cells(c, r)));
-        double width = double(kUnitsPerPixel) * grid->ColWidths(c);
+        // Screen pixels at the designed size: the program's size leaves the paper alone.
+        double width = double(kUnitsPerPixel) * std::round(grid->ColWidths(c) / platform::DesignScale());
         if (widest > 0)
             width = std::max(width, std::ceil(kTextInset + widest + kRightGap));
         widths[std::size_t(c)] = width;

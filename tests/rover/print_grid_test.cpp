@@ -456,4 +456,36 @@ TEST_F(PrintGridTest, NightPaletteLeavesThePaperBlackOnWhite)
     ExpectLayout(doc.pages[0], sheet_, paper, "Print Grid");
 }
 
+// The program's size is the screen's: at 150 % the matrix's columns are
+// wider on screen, and the paper is word for word where it was.
+TEST_F(PrintGridTest, ProgramSizeLeavesThePaperAlone)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->RoverSpreadsheet1Click();
+    Form1->Button3Click();
+    Form1->Button9->click();
+    const PdfDocument designed = Printed();
+    ASSERT_EQ(designed.pages.size(), 1u) << designed.error.toStdString();
+    const int column = Form1->StringGrid1->ColWidths(1);
+
+    appearance::SetSizePercent(150);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(Form1->StringGrid1->ColWidths(1), column * 1.5, 1);
+    QFile::remove(pdf_);
+    Form1->Button9->click();
+    appearance::SetSizePercent(100);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const PdfDocument larger = Printed();
+    ASSERT_EQ(larger.pages.size(), 1u) << larger.error.toStdString();
+    const std::vector<PdfWord>& a = designed.pages[0].words;
+    const std::vector<PdfWord>& b = larger.pages[0].words;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(b[i].text, a[i].text);
+        EXPECT_NEAR(b[i].xMin, a[i].xMin, 0.01) << b[i].text.toStdString();
+        EXPECT_NEAR(b[i].yMin, a[i].yMin, 0.01) << b[i].text.toStdString();
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "stations/logtable.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 
 #include <exception>
 
@@ -139,6 +140,8 @@ logger::LoggerWindow& LoggerLink::Window()
     Start();
     if (!window_) {
         window_ = std::make_unique<logger::LoggerWindow>(*follower_);
+        platform::SetAccessible(window_->Messages, QStringLiteral("Last messages"),
+                                QStringLiteral("The last message from each logger"));
         // Its status lines are read out when they change.
         platform::AnnounceChanges(window_->StatusLabel, QStringLiteral("Logger status"));
         platform::AnnounceChanges(window_->ActionLabel, QStringLiteral("Logger action"));

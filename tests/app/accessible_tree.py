@@ -48,6 +48,13 @@ WINDOWS = [
         ('push button', 'Connect'), ('push button', 'Disconnect'), ('combo box', 'Speed:'),
         ('label', 'Rotator connection: Not connected.'), ('label', 'Rotator status'), ('label', 'Antenna heading: ---'),
     ]),
+    ('Map', 'Map', [
+        ('menu item', 'File'), ('menu item', 'View'),
+    ]),
+    ('Logger', 'Logger Window', [
+        ('text', 'Last messages'), ('check box', 'Turn with the logger'), ('label', 'Logger status:'),
+        ('push button', 'Listen'), ('spin button', 'WSJT-X port:'),
+    ]),
     ('Grid Database', 'Rover Station Spreadsheet', [
         ('table', 'Station table'), ('text', 'Station file'), ('text', 'Find call sign'),
         ('push button', 'Load'), ('push button', 'Calculate'), ('push button', 'Print Spreadsheet'),

@@ -48,6 +48,9 @@ WINDOWS = [
         ('push button', 'Connect'), ('push button', 'Disconnect'), ('combo box', 'Speed:'),
         ('label', 'Rotator connection: Not connected.'), ('label', 'Rotator status'), ('label', 'Antenna heading: ---'),
     ]),
+    ('Maidenhead Sub-Grids', 'SubGrids', [
+        ('push button', 'Hide'), ('text', 'Sub-grid notes'), ('image', 'Sub-grid picture'),
+    ]),
     ('Map', 'Map', [
         ('menu item', 'File'), ('menu item', 'View'),
     ]),

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,6 @@ namespace {
 
 const char* const kEnterButton = "bdyuqEnterButton";
 const char* const kCoveredBy = "bdyuqCoveredBy";
-const char* const kMenuReturn = "bdyuqMenuReturn";
 const char* const kMenuWatched = "bdyuqMenuWatched";
 
 // A frame over a focused label or push button, drawn by a child that takes
@@ -121,20 +121,29 @@ QMenuBar* MenuBarOf(QWidget* window)
     return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Where the keyboard was when F10 opened each bar's menu; guarded pointers,
+// since that control (a cell editor, say) may be gone when the menu closes.
+QHash<const QMenuBar*, QPointer<QWidget>>& MenuReturns()
+{
+    static QHash<const QMenuBar*, QPointer<QWidget>> returns;
+    return returns;
+}
+
 // Once a menu opened by F10 closes with no other menu opened (Escape, or an
 // item chosen), the keyboard goes back where it was: a menu bar that keeps
 // the focus, its highlight faint or gone, would take the next typed letter
 // for a menu's. Losing the focus also ends the bar's own keyboard mode.
 void ReturnFromMenuBar(QMenuBar* bar)
 {
-    if (QApplication::activePopupWidget() || !bar->hasFocus())
+    // (The window's own focus, not the application's: the window may not be
+    // active again yet.)
+    if (QApplication::activePopupWidget() || bar->window()->focusWidget() != bar)
         return;
-    auto* previous = qobject_cast<QWidget*>(bar->property(kMenuReturn).value<QObject*>());
-    bar->setProperty(kMenuReturn, QVariant());
+    QWidget* previous = MenuReturns().take(bar);
     if (previous && previous->isVisible() && previous->isEnabled() && previous->window() == bar->window())
         previous->setFocus(Qt::PopupFocusReason);
     else
-        bar->clearFocus();
+        bar->window()->setFocus(Qt::PopupFocusReason);  // the control is gone: the window, not the bar
 }
 
 void WatchMenus(QMenuBar* bar)
@@ -142,6 +151,7 @@ void WatchMenus(QMenuBar* bar)
     if (bar->property(kMenuWatched).toBool())
         return;
     bar->setProperty(kMenuWatched, true);
+    QObject::connect(bar, &QObject::destroyed, [bar] { MenuReturns().remove(bar); });
     for (QAction* action : bar->actions())
         if (QMenu* menu = action->menu())
             QObject::connect(menu, &QMenu::aboutToHide, bar, [bar] {
@@ -305,7 +315,7 @@ void OpenMenuBar(QMenuBar* bar)
             WatchMenus(bar);
             QWidget* previous = QApplication::focusWidget();
             if (previous != bar)
-                bar->setProperty(kMenuReturn, QVariant::fromValue<QObject*>(previous));
+                MenuReturns().insert(bar, previous);
             bar->setActiveAction(action);
             if (QMenu* menu = action->menu())
                 if (QAction* first = FirstItem(menu))

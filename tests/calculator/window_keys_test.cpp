@@ -406,6 +406,23 @@ TEST_F(WindowKeys, MenuBarGivesTheKeyboardBack)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << where;
         EXPECT_EQ(k.box->text().toLower(), "st5t") << where;  // (the calculator upper-cases)
     }
+    // From a cell editor, which the menu's opening ends: the keyboard goes
+    // to the window, never to the editor that is gone, and not the menu bar.
+    Tgridspreadsheet* s = gridspreadsheet;
+    Show(s);
+    s->StringGrid1->setFocus();
+    s->StringGrid1->SetRow(1);
+    s->StringGrid1->SetCol(2);
+    QTest::keyClick(s->StringGrid1, Qt::Key_F2);
+    QWidget* editor = s->focusWidget();
+    ASSERT_TRUE(editor && editor != s->StringGrid1 && s->StringGrid1->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_F10);
+    QMenu* open = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 2000));
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(s->focusWidget(), s->menuBar());
 }
 
 // Enter in a box that names what a button acts on presses that button.

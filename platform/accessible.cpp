@@ -4,10 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
-#include <QDialog>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMenu>
 #include <QPointer>
 
 namespace platform {
@@ -58,8 +55,14 @@ QAccessibleInterface* WindowRole(const QString& key, QObject* object)
     // Asked once per class up the hierarchy: answer for the object's own class.
     if (!widget || key != QLatin1String(object->metaObject()->className()) || !widget->isWindow())
         return nullptr;
-    if (qobject_cast<QMainWindow*>(widget) || qobject_cast<QDialog*>(widget) || qobject_cast<QMenu*>(widget) ||
-        widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
+    if (widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
+        return nullptr;
+    // Only our own windows made straight on QWidget; Qt's own kinds (dialogs,
+    // main windows, labels shown alone...) keep the roles Qt gives them.
+    const QMetaObject* meta = object->metaObject();
+    while (meta && !QByteArray(meta->className()).startsWith('Q'))
+        meta = meta->superClass();
+    if (!meta || qstrcmp(meta->className(), "QWidget") != 0)
         return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Window);
 }

@@ -48,6 +48,7 @@ TEST_PACKAGES += twm                     # tests: the calculator measured under 
 TEST_PACKAGES += lintian                 # tests: checks the Debian package
 TEST_PACKAGES += wsjtx                   # tests: a real WSJT-X sending its UDP messages to the logger follower
 TEST_PACKAGES += pulseaudio pulseaudio-utils sox  # tests: spoken crossings recorded from a null sound sink and measured
+TEST_PACKAGES += dbus at-spi2-core python3-pyatspi  # tests: the accessible tree read over a private AT-SPI bus
 
 PACKAGES := $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 

@@ -6,7 +6,10 @@
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
 #include "rotator/rotator.h"
+#include "rotator/rotatorwindow.h"
+#include "appearance/appearance.h"
 #include "gps/gpsform.h"
+#include "platform/accessible.h"
 #include "platform/windowkeys.h"
 #include "stations/gssheet.h"
 
@@ -14,6 +17,8 @@
 #include <QEvent>
 #include <QFont>
 #include <QTimer>
+
+#include <vector>
 
 namespace app {
 
@@ -33,9 +38,26 @@ void SetUpApplication(QApplication& application)
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
 }
 
-void CreateMainForms() { Form1 = new TForm1; }
+void CreateMainForms()
+{
+    platform::InstallWindowRoles();
+    Form1 = new TForm1;
+}
 
 namespace {
+
+// The texts a screen reader is told of when they change: results, the
+// status lines, and what the windows show of the home station.
+void AnnounceLiveTexts()
+{
+    std::vector<QLabel*> labels = {Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label5, Form1->Label10,
+                                   ConfigForm1->Label2, ConvertDMS->Label1, ConvertDMS->Label7,
+                                   ConvertDMS->Label15, ConvertDMS->Label16, GpsForm->Label3};
+    if (rotator::RotatorWindow* r = rotator::Window())
+        labels.insert(labels.end(), {r->HeadingLabel, r->TargetLabel, r->ConnectionLabel, r->StatusLabel});
+    for (QLabel* label : labels)
+        platform::AnnounceChanges(label);
+}
 
 void CreateOtherForms()
 {
@@ -46,8 +68,12 @@ void CreateOtherForms()
     rotator::CreateWindow();
     // Last: it adds its entries to the calculator's and the home-station window's menus.
     GpsForm = new TGpsForm(&Form1->GpsHost());
+    // After GPS, so the menus before it keep their places.
+    appearance::AddViewMenu(Form1->menuBar());
     // Escape, F10, Enter on buttons and Ctrl+Tab out of tables, alike in every window.
     platform::InstallWindowKeys(Form1);
+    AnnounceLiveTexts();
+    appearance::Restore();
 }
 
 // Builds the other windows after the calculator's first paint, or after a

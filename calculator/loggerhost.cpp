@@ -5,6 +5,7 @@
 #include "logger/follower.h"
 #include "logger/loggerwindow.h"
 #include "logs/logimport.h"
+#include "platform/accessible.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
 #include "stations/callindex.h"
@@ -13,6 +14,7 @@
 #include "stations/logtable.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 
 #include <exception>
 
@@ -151,8 +153,15 @@ logger::Follower& LoggerLink::Follower() { return *follower_; }
 logger::LoggerWindow& LoggerLink::Window()
 {
     Start();
-    if (!window_)
+    if (!window_) {
         window_ = std::make_unique<logger::LoggerWindow>(*follower_);
+        platform::SetAccessible(window_->Messages, QStringLiteral("Last messages"),
+                                QStringLiteral("The last message from each logger"));
+        // Its status lines are read out when they change.
+        platform::AnnounceChanges(window_->StatusLabel, QStringLiteral("Logger status"));
+        platform::AnnounceChanges(window_->ActionLabel, QStringLiteral("Logger action"));
+        platform::AnnounceChanges(window_->MalformedLabel, QStringLiteral("Malformed datagrams"));
+    }
     return *window_;
 }
 

@@ -1,5 +1,6 @@
 #include "calculator/yuqbd2.h"
 
+#include "appearance/appearance.h"
 #include "calculator/PicGrid.h"
 #include "calculator/bdcfg.h"
 #include "calculator/gpshostwindow.h"
@@ -15,6 +16,7 @@
 #include "magnetic/ui/magneticview.h"
 #include "map/maphost.h"
 #include "map/mapwindow.h"
+#include "platform/accessible.h"
 #include "platform/boxtext.h"
 #include "platform/dragdata.h"
 #include "platform/messages.h"
@@ -277,10 +279,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
                 box->selectAll();
         }));
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        menuBar()->setFocus(Qt::ShortcutFocusReason);
-        menuBar()->setActiveAction(menuBar()->actions().value(0));
-    });
+    connect(menuKey, &QShortcut::activated, this, [this] { platform::OpenMenuBar(menuBar()); });
+    // Quit ends the program as closing this window does, with the same questions;
+    // Ctrl+Q works from every window.
+    Quit1->setShortcutContext(Qt::ApplicationShortcut);
+    connect(Quit1, &QAction::triggered, this, [this] { close(); });
 
     // The results a user can take away: selectable texts, and one line to paste into a log.
     CopyResult1 = new QAction(QStringLiteral("Copy result"), this);
@@ -293,6 +296,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     for (std::size_t i = 0; i < results.size(); ++i) {
         QLabel* label = results[i];
         resultPalettes_[i] = label->palette();
+        resultFocus_[i] = label->focusPolicy();
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QLabel::customContextMenuRequested, this,
                 [this, label](const QPoint& at) { ResultContextMenu(label, at); });
@@ -343,8 +347,10 @@ void TForm1::FormCreate()
     Edit5->show();
     Edit6->show();
 
-    for (QLabel* label : {Label1, Label2, Label3, Label5})
+    for (QLabel* label : {Label1, Label2, Label3, Label5}) {
         label->clear();
+        label->setFocusPolicy(Qt::NoFocus);  // a tab stop again once it shows a result
+    }
 
     const calculator::ConfigLines lines = calculator::ReadConfigFile();
     Label10->setText(lines[0]);
@@ -424,8 +430,13 @@ void TForm1::Button1Click()
 void TForm1::ShowResult()
 {
     const std::optional<calculator::Result>& result = results_.Last();
+    // An empty label is no tab stop: Tab before the first calculation
+    // stops only where there is something to read.
+    const std::array<QLabel*, 4> labels = ResultLabels();
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        labels[i]->setFocusPolicy(result ? resultFocus_[i] : Qt::NoFocus);
     if (!result) {
-        for (QLabel* label : ResultLabels())
+        for (QLabel* label : labels)
             label->clear();
         SetResultsCurrent(true);
         return;
@@ -489,19 +500,19 @@ void TForm1::Button7Click()
 void TForm1::Button8Click()
 {
     if (gridspreadsheet)
-        gridspreadsheet->show();
+        platform::ShowWindow(gridspreadsheet);
 }
 
 void TForm1::ConfigureQTH1Click()
 {
     if (ConfigForm1)
-        ConfigForm1->show();
+        platform::ShowWindow(ConfigForm1);
 }
 
 void TForm1::Convert2Click()
 {
     if (ConvertDMS)
-        ConvertDMS->show();
+        platform::ShowWindow(ConvertDMS);
 }
 
 void TForm1::CalculateCurrentMode() { (ItemIndex() == 0 ? Button1 : Button7)->click(); }
@@ -566,7 +577,7 @@ void TForm1::SetResultsCurrent(bool current)
     resultsCurrent_ = current;
     const std::array<QLabel*, 4> results = ResultLabels();
     for (std::size_t i = 0; i < results.size(); ++i) {
-        QPalette palette = resultPalettes_[i];
+        QPalette palette = appearance::ScreenPalette(resultPalettes_[i]);
         if (!current) {
             const QColor grey = palette.color(QPalette::Disabled, QPalette::WindowText);
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
@@ -606,7 +617,7 @@ void TForm1::SubGrids1Click()
         return;
     if (!GridPic->isVisible() && !subGridsPlaced_)
         PlaceSubGridWindow();
-    GridPic->show();
+    platform::ShowWindow(GridPic);
 }
 
 void TForm1::PlaceSubGridWindow()
@@ -661,13 +672,13 @@ void TForm1::Map1Click()
             connect(tracker, &gps::Tracker::followingChanged, map_.get(), [this](bool) { CentreMap(); });
         }
     }
+    platform::SetAccessible(map_->centralWidget(), QStringLiteral("Map"),
+                            QStringLiteral("Great-circle map centred on the home grid; a click calculates to the locator under the pointer"));
     CentreMap();
     // The path is drawn only for a current result.
     if (results_.Last())
         EnsureCurrentResult();
-    map_->show();
-    map_->raise();
-    map_->activateWindow();
+    platform::ShowWindow(map_.get());
 }
 
 void TForm1::Button10Click() { rover_->Hide(); }
@@ -681,7 +692,7 @@ void TForm1::StringGrid1DragDrop(QObject* source, const QPoint& at) { rover_->Dr
 void TForm1::RoverStationSpreadsheet1Click()
 {
     if (gridspreadsheet)
-        gridspreadsheet->show();
+        platform::ShowWindow(gridspreadsheet);
 }
 
 void TForm1::Rotator1Click() { rotator::ShowWindow(); }
@@ -707,7 +718,7 @@ void TForm1::TurnAntennaToResult(bool longPath)
         rotator::TurnAntenna(longPath ? rotator::LongPath(results_.Last()->azimuth) : results_.Last()->azimuth);
 }
 
-void TForm1::Button9Click() { rover::PrintGrid(StringGrid1, QStringLiteral("Print Grid")); }
+void TForm1::Button9Click() { rover_->Print(QStringLiteral("Print Grid")); }
 
 bool TForm1::EditDragOver(QObject* source) { return qobject_cast<QLineEdit*>(source) != nullptr; }
 

@@ -184,6 +184,7 @@ private:
     bool resultsCurrent_ = true;
     calculator::CurrentResult results_;
     std::array<QPalette, 4> resultPalettes_;  // of Label1, Label2, Label3, Label5 as designed
+    std::array<Qt::FocusPolicy, 4> resultFocus_{};  // the same labels' focus as designed
     bool subGridsPlaced_ = false;
     std::unique_ptr<rover::MatrixWindow> roverWindow_;
     std::unique_ptr<rover::RoverMatrix> rover_;

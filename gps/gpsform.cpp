@@ -3,6 +3,7 @@
 #include "platform/boxtext.h"
 #include "platform/messages.h"
 #include "platform/wholefile.h"
+#include "platform/windowkeys.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -33,6 +34,8 @@ TGpsForm::TGpsForm(gps::GpsHost* host, QWidget* parent) : QWidget(parent), host_
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    for (QLineEdit* box : {Edit1, Edit2})
+        platform::SetEnterButton(box, Button1);  // Enter in the host or port box connects
     connect(&tracker_, &gps::Tracker::statusChanged, Label3, &QLabel::setText);
     connect(&tracker_, &gps::Tracker::positionChanged, this, [this](const gps::Position& position) {
         if (tracker_.Following())
@@ -138,7 +141,7 @@ void TGpsForm::Button1Click()
 
 void TGpsForm::Button2Click() { tracker_.Disconnect(); }
 
-void TGpsForm::GPSStatus1Click() { show(); }
+void TGpsForm::GPSStatus1Click() { platform::ShowWindow(this); }
 
 void TGpsForm::FollowGPS1Click()
 {

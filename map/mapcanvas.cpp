@@ -152,6 +152,15 @@ void MapCanvas::paintEvent(QPaintEvent*)
     }
     painter.drawImage(0, 0, base_);
     renderer_->PaintOverlays(painter, view_, overlays_);
+    // A dark palette darkens the map on screen too: the picture inverted,
+    // then tinted by the palette's text colour (red at night). Saved images
+    // and printouts are drawn apart from this and keep their colours.
+    if (palette().color(QPalette::Window).lightness() < 96) {
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(rect(), Qt::white);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillRect(rect(), palette().color(QPalette::WindowText));
+    }
 }
 
 void MapCanvas::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 
 #include <map>
@@ -29,6 +31,7 @@ namespace {
 
 const char* const kEnterButton = "bdyuqEnterButton";
 const char* const kCoveredBy = "bdyuqCoveredBy";
+const char* const kMenuWatched = "bdyuqMenuWatched";
 const char* const kKeepsEscape = "bdyuqKeepsEscape";
 
 std::map<int, std::function<void()>>& ProgramKeys()
@@ -37,21 +40,28 @@ std::map<int, std::function<void()>>& ProgramKeys()
     return keys;
 }
 
-// A dotted frame over a focused label, drawn by a child that takes no input,
-// so the label keeps its place, size and text.
+// A frame over a focused label or push button, drawn by a child that takes
+// no input, so the control keeps its place, size and text. A label gets a
+// dotted line; a button a solid one in the highlight colour, since the
+// style's own outline on a button is too faint to find at a glance.
 class FocusFrame : public QWidget {
 public:
-    explicit FocusFrame(QLabel* label) : QWidget(label)
+    explicit FocusFrame(QWidget* control) : QWidget(control), solid_(qobject_cast<QAbstractButton*>(control))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(label->rect());
+        setGeometry(control->rect());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (solid_) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+            return;
+        }
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect();
@@ -60,7 +70,12 @@ protected:
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+
+private:
+    bool solid_;
 };
+
+bool ShowsFocusFrame(QObject* watched) { return qobject_cast<QLabel*>(watched) || qobject_cast<QPushButton*>(watched); }
 
 bool IsEnter(const QKeyEvent* key)
 {
@@ -116,14 +131,51 @@ QMenuBar* MenuBarOf(QWidget* window)
     return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void OpenMenuBar(QMenuBar* bar)
+// Where the keyboard was when F10 opened each bar's menu; guarded pointers,
+// since that control (a cell editor, say) may be gone when the menu closes.
+QHash<const QMenuBar*, QPointer<QWidget>>& MenuReturns()
 {
+    static QHash<const QMenuBar*, QPointer<QWidget>> returns;
+    return returns;
+}
+
+// Once a menu opened by F10 closes with no other menu opened (Escape, or an
+// item chosen), the keyboard goes back where it was: a menu bar that keeps
+// the focus, its highlight faint or gone, would take the next typed letter
+// for a menu's. Losing the focus also ends the bar's own keyboard mode.
+void ReturnFromMenuBar(QMenuBar* bar)
+{
+    // (The window's own focus, not the application's: the window may not be
+    // active again yet.)
+    if (QApplication::activePopupWidget() || bar->window()->focusWidget() != bar)
+        return;
+    QWidget* previous = MenuReturns().take(bar);
+    if (previous && previous->isVisible() && previous->isEnabled() && previous->window() == bar->window())
+        previous->setFocus(Qt::PopupFocusReason);
+    else
+        bar->window()->setFocus(Qt::PopupFocusReason);  // the control is gone: the window, not the bar
+}
+
+void WatchMenus(QMenuBar* bar)
+{
+    if (bar->property(kMenuWatched).toBool())
+        return;
+    bar->setProperty(kMenuWatched, true);
+    QObject::connect(bar, &QObject::destroyed, [bar] { MenuReturns().remove(bar); });
     for (QAction* action : bar->actions())
-        if (action->isVisible() && action->isEnabled()) {
-            bar->setFocus(Qt::ShortcutFocusReason);
-            bar->setActiveAction(action);
-            return;
-        }
+        if (QMenu* menu = action->menu())
+            QObject::connect(menu, &QMenu::aboutToHide, bar, [bar] {
+                // The bar decides what stays highlighted only after the menu has gone.
+                QTimer::singleShot(0, bar, [bar] { ReturnFromMenuBar(bar); });
+            });
+}
+
+QAction* FirstItem(QMenu* menu)
+{
+    for (QAction* item : menu->actions())
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator())
+            return item;
+    return nullptr;
 }
 
 // A window Escape may close: an ordinary top-level window, not the main one,
@@ -158,13 +210,15 @@ protected:
             break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-            if (auto* label = qobject_cast<QLabel*>(watched))
-                ShowFocus(label, event->type() == QEvent::FocusIn);
+            if (ShowsFocusFrame(watched))
+                ShowFocus(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
             break;
         case QEvent::Resize:
-            if (auto* label = qobject_cast<QLabel*>(watched))
-                if (auto* frame = label->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly))
-                    frame->setGeometry(label->rect());
+            if (ShowsFocusFrame(watched)) {
+                auto* control = static_cast<QWidget*>(watched);
+                if (auto* frame = control->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly))
+                    frame->setGeometry(control->rect());
+            }
             break;
         default:
             break;
@@ -173,11 +227,11 @@ protected:
     }
 
 private:
-    static void ShowFocus(QLabel* label, bool focused)
+    static void ShowFocus(QWidget* control, bool focused)
     {
-        auto* frame = label->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* frame = control->findChild<FocusFrame*>(QString(), Qt::FindDirectChildrenOnly);
         if (!frame && focused)
-            frame = new FocusFrame(label);
+            frame = new FocusFrame(control);
         if (frame)
             frame->setVisible(focused);
     }
@@ -242,6 +296,10 @@ private:
                 OpenMenuBar(bar);
                 return true;
             }
+        if (receiver == window && IsPlain(key, Qt::Key_F12) && main && window != main) {
+            ShowWindow(main);
+            return true;
+        }
         return false;
     }
 };
@@ -264,6 +322,31 @@ void InstallWindowKeys(QWidget* main)
 }
 
 void RemoveWindowKeys() { delete Keys(); }
+
+void OpenMenuBar(QMenuBar* bar)
+{
+    for (QAction* action : bar->actions())
+        if (action->isVisible() && action->isEnabled()) {
+            // The bar itself never takes the focus: the box keeps it, and the
+            // bar's own keyboard mode knows where to give it back.
+            WatchMenus(bar);
+            QWidget* previous = QApplication::focusWidget();
+            if (previous != bar)
+                MenuReturns().insert(bar, previous);
+            bar->setActiveAction(action);
+            if (QMenu* menu = action->menu())
+                if (QAction* first = FirstItem(menu))
+                    menu->setActiveAction(first);
+            return;
+        }
+}
+
+void ShowWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 void SetEnterButton(QLineEdit* box, QAbstractButton* button)
 {

@@ -4,12 +4,14 @@
 // - Escape closes a secondary window (never the main one), once the focused
 //   control has not used it (an open list); in a table it only ends a cell
 //   edit, and Ctrl+Tab first leaves the table;
-// - F10 opens the window's menu bar, where it has one;
+// - F10 opens the window's menu bar, where it has one, with its first item
+//   highlighted; once the menu closes the keyboard is back where it was;
+// - F12 in any other window brings the main window back with the keyboard;
 // - Enter or Return presses the focused push button, and in a box given an
 //   Enter button (SetEnterButton) presses that button instead of typing;
 // - Ctrl+Tab and Ctrl+Shift+Tab leave a table, whose own Tab moves between cells;
 // - an Alt letter presses no button that lies outside its window's area;
-// - a label that has the focus shows it with a focus frame;
+// - a label or push button that has the focus shows it with a focus frame;
 // - a program key (SetProgramKey) does the same in every window.
 #include <QList>
 
@@ -18,6 +20,7 @@
 class QAbstractButton;
 class QKeySequence;
 class QLineEdit;
+class QMenuBar;
 class QWidget;
 
 namespace platform {
@@ -28,6 +31,13 @@ namespace platform {
 void InstallWindowKeys(QWidget* main);
 // Stops them (the windows are gone).
 void RemoveWindowKeys();
+
+// Opens the bar's first menu with its first item highlighted, as F10 does.
+void OpenMenuBar(QMenuBar* bar);
+
+// Shows a window and gives it the keyboard, also where no window manager
+// (or one whose focus follows the mouse) would do it.
+void ShowWindow(QWidget* window);
 
 // Enter or Return in `box` presses `button` as a click would; the key never
 // reaches the box's own key handling.

@@ -24,8 +24,7 @@ const QString kProfileCount = QStringLiteral("rotator/profiles");
 
 void ShowAndRaise()
 {
-    window->show();
-    window->raise();
+    platform::ShowWindow(window);
 }
 
 QString DegreesText(std::optional<double> value)

@@ -1,6 +1,7 @@
 #include "rover/printgrid.h"
 
 #include "platform/stringgrid.h"
+#include "platform/winsize.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -101,16 +104,46 @@ public:
         painter_.restore();
     }
 
+    // Lines of text one below the other from (x, y), each line's pitch the font's.
+    void DrawLines(const PageText& style, const QRectF& clip, double x, double y, const QStringList& lines)
+    {
+        const double pitch = LinePitch(style);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            DrawClipped(style, clip, x, y + pitch * double(i), lines[i]);
+    }
+
+    static double LinePitch(const PageText& style) { return style.metrics.lineSpacing() / kFinePerUnit; }
+
 private:
     QPainter& painter_;
     double width_ = 0, height_ = 0;  // of the printable area, in units
 };
 
+// A text as the lines it takes within `width` units: at word boundaries, and
+// inside a word only where one word alone is wider. A text that fits is one line.
+QStringList WrappedLines(const PageText& style, const QString& text, double width)
+{
+    if (style.metrics.horizontalAdvance(text) <= width * kFinePerUnit)
+        return {text};
+    QTextLayout layout(text, style.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width * kFinePerUnit);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
 // The printed columns of each sheet across, left to right: the first sheet
 // takes grid columns from 1 on while they fit the printable width; each
 // further sheet repeats column 1, so every row can still be told by its first
-// text, and takes the next columns. A column wider than the sheet goes on a
-// sheet of its own, cut at its edge.
+// text, and takes the next columns. No column is wider than a sheet leaves
+// it (see ColumnWidths), so every column fits beside column 1.
 std::vector<std::vector<int>> ColumnsPerSheet(const std::vector<double>& widths, double pageWidth)
 {
     const int cols = int(widths.size());
@@ -136,15 +169,30 @@ std::vector<std::vector<int>> ColumnsPerSheet(const std::vector<double>& widths,
 }
 
 // The grid rows of each sheet down, as [first, end): as many as stand whole
-// inside the printable height below the header line, and at least one.
-std::vector<std::pair<int, int>> RowsPerSheet(int rowCount, double pageHeight, const PageText& cell)
+// inside the printable height below the header line, and at least one. A row
+// is `pitches[r]` row pitches high (more than one where a text wraps).
+std::vector<std::pair<int, int>> RowsPerSheet(const std::vector<int>& pitches, double pageHeight, const PageText& cell)
 {
+    const int rowCount = int(pitches.size());
     const double lineHeight = cell.metrics.height() / kFinePerUnit;
-    const int fit = int(std::floor((pageHeight - kHeaderTop - kTextTopInset - lineHeight) / kRowPitch));
-    const int perSheet = std::max(fit, 1);
+    const double headerBottom = kHeaderTop + double(kRowPitch) * (rowCount > 0 ? pitches[0] : 1);
     std::vector<std::pair<int, int>> sheets;
-    for (int first = 1; first < rowCount; first += perSheet)
-        sheets.emplace_back(first, std::min(rowCount, first + perSheet));
+    int first = 1;
+    while (first < rowCount) {
+        int end = first;
+        double top = headerBottom;
+        do {
+            // The row's last line must stand whole on the sheet.
+            const double textBottom =
+                top + kTextTopInset + lineHeight + double(kRowPitch) * (pitches[std::size_t(end)] - 1);
+            if (end > first && textBottom > pageHeight)
+                break;
+            top += double(kRowPitch) * pitches[std::size_t(end)];
+            ++end;
+        } while (end < rowCount);
+        sheets.emplace_back(first, end);
+        first = end;
+    }
     if (sheets.empty())
         sheets.emplace_back(1, 1);  // the header line alone
     return sheets;
@@ -179,42 +227,76 @@ std::unique_ptr<QPrinter> OpenPrinter() { return Source() ? Source()() : Default
 void PrintGrid(const platform::StringGrid* grid, const QString& title)
 {
     std::unique_ptr<QPrinter> printer = OpenPrinter();
-    printer->setDocName(title);
+    PrintGrid(*printer, grid, title);
+}
+
+void PrintGrid(QPrinter& printer, const platform::StringGrid* grid, const QString& title)
+{
+    printer.setDocName(title);
 
     QPainter painter;
-    if (!painter.begin(printer.get()))
+    if (!painter.begin(&printer))
         throw PrintError(kJobNotStarted);
 
     const PageText heading(PageFont(12, true, true));
     const PageText numbering(PageFont(12, false));
     const PageText header(PageFont(7, true));
     const PageText cell(PageFont(7, false));
-    Page page(painter, *printer);
+    Page page(painter, printer);
 
     // Every column as wide as on screen, and wider where a text needs the
     // room, so no text is cut at its column's edge; the same on every sheet,
-    // so sheets laid side by side line up.
+    // so sheets laid side by side line up. A text wider than a sheet allows
+    // its column wraps onto further lines within the column instead.
     const int cols = grid->ColCount();
+    const int rows = grid->RowCount();
     std::vector<double> widths(std::size_t(std::max(cols, 1)), 0.0);
     for (int c = 1; c < cols; ++c) {
         double widest = 0;
-        for (int r = 0; r < grid->RowCount(); ++r)
+        for (int r = 0; r < rows; ++r)
             if (!grid->Cells(c, r).isEmpty())
                 widest = std::max(widest, page.TextWidth(r == 0 ? header : cell, grid->Cells(c, r)));
-        double width = double(kUnitsPerPixel) * grid->ColWidths(c);
+        // Screen pixels at the designed size: the program's size leaves the paper alone.
+        double width = double(kUnitsPerPixel) * std::round(grid->ColWidths(c) / platform::DesignScale());
         if (widest > 0)
             width = std::max(width, std::ceil(kTextInset + widest + kRightGap));
         widths[std::size_t(c)] = width;
     }
+    // Column 1 heads every further sheet across: it takes at most half a
+    // sheet, and every other column at most what column 1 leaves.
+    if (cols > 1) {
+        const double half = std::floor(page.Width() / 2);
+        if (cols > 2 && widths[1] > half)
+            widths[1] = half;
+        widths[1] = std::min(widths[1], std::floor(page.Width()));
+        for (int c = 2; c < cols; ++c)
+            widths[std::size_t(c)] = std::min(widths[std::size_t(c)], std::floor(page.Width() - widths[1]));
+    }
+    // Each cell's lines, and each row's height in row pitches.
+    std::vector<std::vector<QStringList>> lines(std::size_t(std::max(cols, 1)));
+    std::vector<int> pitches(std::size_t(std::max(rows, 1)), 1);
+    for (int c = 1; c < cols; ++c) {
+        lines[std::size_t(c)].resize(pitches.size());
+        const double room = widths[std::size_t(c)] - kTextInset - kRightGap;
+        for (int r = 0; r < rows; ++r) {
+            const PageText& style = r == 0 ? header : cell;
+            QStringList& cellLines = lines[std::size_t(c)][std::size_t(r)];
+            cellLines = WrappedLines(style, grid->Cells(c, r), room);
+            const double textHeight = Page::LinePitch(style) * double(cellLines.size() - 1) +
+                                      style.metrics.height() / kFinePerUnit;
+            const int needed = int(std::ceil((kTextTopInset + textHeight) / kRowPitch));
+            pitches[std::size_t(r)] = std::max(pitches[std::size_t(r)], needed);
+        }
+    }
 
     const std::vector<std::vector<int>> across = ColumnsPerSheet(widths, page.Width());
-    const std::vector<std::pair<int, int>> down = RowsPerSheet(grid->RowCount(), page.Height(), cell);
+    const std::vector<std::pair<int, int>> down = RowsPerSheet(pitches, page.Height(), cell);
     const int sheets = int(across.size() * down.size());
 
     int sheet = 0;
     for (const auto& [firstRow, endRow] : down)
         for (const std::vector<int>& columns : across) {
-            if (sheet > 0 && !printer->newPage())
+            if (sheet > 0 && !printer.newPage())
                 throw PrintError(kJobNotFinished);
             ++sheet;
             page.Draw(heading, 0, kTitleY, title);
@@ -229,17 +311,19 @@ void PrintGrid(const platform::StringGrid* grid, const QString& title)
                 const double right = left + widths[std::size_t(c)];
                 const double clipRight = std::min(right - kRightGap, page.Width());
                 // Row 0, the header, heads every sheet; the sheet's rows follow it.
-                for (int r = 0, line = 0; r < endRow; r = (r == 0 ? firstRow : r + 1), ++line) {
-                    const double top = kHeaderTop + double(kRowPitch) * line;
-                    const QRectF clip(QPointF(left, top), QPointF(clipRight, top + kRowPitch));
-                    page.DrawClipped(r == 0 ? header : cell, clip, left + kTextInset, top + kTextTopInset,
-                                     grid->Cells(c, r));
+                double top = kHeaderTop;
+                for (int r = 0; r < endRow; r = (r == 0 ? firstRow : r + 1)) {
+                    const double bottom = top + double(kRowPitch) * pitches[std::size_t(r)];
+                    const QRectF clip(QPointF(left, top), QPointF(clipRight, bottom));
+                    page.DrawLines(r == 0 ? header : cell, clip, left + kTextInset, top + kTextTopInset,
+                                   lines[std::size_t(c)][std::size_t(r)]);
+                    top = bottom;
                 }
                 left = right;
             }
         }
 
-    if (!painter.end() || printer->printerState() == QPrinter::Error)
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw PrintError(kJobNotFinished);
 }
 

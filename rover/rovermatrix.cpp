@@ -8,12 +8,14 @@
 #include "platform/dragdata.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
+#include "rover/printgrid.h"
 #include "rotator/rotator.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 
 #include <climits>
 #include <stdexcept>
@@ -122,13 +124,70 @@ void RoverMatrix::Compute()
     for (int k = 1; k <= 7; ++k)
         grid->SetCells(k, 0, AsciiUpper(grid->Cells(0, k)));
     computed_ = true;
+    computedFrom_ = FromLocators();
+    computedKilometres_ = window_.KilometresTicked();
+    mixedUnits_ = false;
     for (int c = 1; c <= 7; ++c)
         for (int r = 1; r <= 7; ++r)
             ComputeCell(c, r);
 }
 
+QStringList RoverMatrix::FromLocators() const
+{
+    platform::StringGrid* grid = window_.MatrixGrid();
+    QStringList from;
+    for (int r = 1; r <= 7; ++r)
+        from << AsciiUpper(grid->Cells(0, r));
+    return from;
+}
+
+bool RoverMatrix::Current() const
+{
+    return computed_ && !mixedUnits_ && computedKilometres_ == window_.KilometresTicked() &&
+           computedFrom_ == FromLocators();
+}
+
+void RoverMatrix::Print(const QString& title)
+{
+    // Without a printer nothing is calculated either.
+    const std::unique_ptr<QPrinter> printer = OpenPrinter();
+    if (!Current())
+        Compute();  // an error ends here, before anything is printed
+    platform::StringGrid paper;
+    PaperTable(paper);
+    PrintGrid(*printer, &paper, title);
+}
+
+void RoverMatrix::PaperTable(platform::StringGrid& paper) const
+{
+    const platform::StringGrid* grid = window_.MatrixGrid();
+    // The rows of the locators given, in their order; their columns alike.
+    std::vector<int> given;
+    for (int r = 1; r <= 7; ++r)
+        if (!grid->Cells(0, r).trimmed().isEmpty())
+            given.push_back(r);
+    const int n = int(given.size());
+    paper.SetColCount(2 + n);
+    paper.SetRowCount(1 + n);
+    paper.SetColWidths(0, 0);
+    paper.SetColWidths(1, grid->ColWidths(0));
+    paper.SetCells(1, 0, QStringLiteral("FROM"));
+    for (int i = 0; i < n; ++i) {
+        const int at = given[std::size_t(i)];
+        paper.SetColWidths(2 + i, grid->ColWidths(at));
+        paper.SetCells(2 + i, 0, grid->Cells(at, 0));
+        paper.SetCells(1, 1 + i, grid->Cells(0, at));
+        for (int j = 0; j < n; ++j)
+            paper.SetCells(2 + j, 1 + i, grid->Cells(given[std::size_t(j)], at));
+    }
+}
+
 void RoverMatrix::ComputeRow(int row)
 {
+    if (computed_ && window_.KilometresTicked() != computedKilometres_)
+        mixedUnits_ = true;
+    if (computed_ && row >= 1 && row <= 7 && row - 1 < computedFrom_.size())
+        computedFrom_[row - 1] = AsciiUpper(window_.MatrixGrid()->Cells(0, row));
     platform::StringGrid::UpdateScope scope(window_.MatrixGrid());
     for (int c = 1; c <= 7; ++c)
         ComputeCell(c, row);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -76,6 +77,17 @@ public:
     // Recalculates one row of the block against the header row as it stands
     // (after its FROM locator changed); the header and the other rows stay.
     void ComputeRow(int row);
+    // Prints the matrix under `title`: a FROM column naming each row, and
+    // only the rows and columns of the locators given. A table that no longer
+    // matches its locators or the "kilometers" box (or was never filled) is
+    // calculated again first, so the paper never shows a stale unit.
+    void Print(const QString& title);
+    // The table as it goes on paper (grid column 0 is left off paper, so it
+    // is blank; column 1 is FROM).
+    void PaperTable(platform::StringGrid& paper) const;
+    // Whether the block was filled from the FROM column and unit as they stand.
+    bool Current() const;
+
     // Whether the matrix is shown (its menu item has its check mark).
     bool Shown() const { return window_.MenuChecked(); }
 
@@ -113,9 +125,17 @@ private:
     // Cell (c, r) from its row's FROM locator to its column's TO locator.
     void ComputeCell(int c, int r);
 
+    // The FROM locators (rows 1 to 7) as the computation reads them.
+    QStringList FromLocators() const;
+
     MatrixWindow& window_;
     bool computed_ = false;
     bool filled_ = false;  // the built-in route went into rows 2 to 7
+    // What the block was filled from: locators and unit; a row calculated
+    // in the other unit leaves the block mixed.
+    QStringList computedFrom_;
+    bool computedKilometres_ = false;
+    bool mixedUnits_ = false;
 };
 
 }  // namespace rover

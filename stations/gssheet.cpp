@@ -15,6 +15,7 @@
 #include "platform/uppercase.h"
 #include "rotator/rotator.h"
 #include "platform/wholefile.h"
+#include "platform/windowkeys.h"
 #include "rover/printgrid.h"
 #include "stations/callindex.h"
 #include "stations/distances.h"
@@ -295,6 +296,7 @@ Tgridspreadsheet::Tgridspreadsheet(QWidget* parent) : QMainWindow(parent)
     StringGrid1->addAction(Import1);
     StringGrid1->addAction(Export1);
     connect(Edit4, &QLineEdit::returnPressed, this, Guarded([this] { Button9Click(); }));
+    platform::SetEnterButton(Edit2, Button14);  // Enter in the file box loads it
     // The menu item is never shown, and a hidden item's shortcut does nothing.
     auto* twoWay = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5), this);
     connect(twoWay, &QShortcut::activated, this, Guarded([this] { N2waymatrix1Click(); }));
@@ -885,6 +887,10 @@ void Tgridspreadsheet::Button11Click()
     if (table.RowCount() == INT_MAX)
         throw geo::RunError(geo::kIntegerOverflow);
     table.SetRowCount(table.RowCount() + 1);
+    // The next typing belongs in the new row.
+    table.SetRow(table.RowCount() - 1);
+    table.SetCol(0);
+    table.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Find and the status line ---------------------------------------------------

@@ -63,6 +63,9 @@ wait_window "Maidenhead Sub-Grids"
 sub_x=$(xdotool getwindowgeometry "$(window_id "Maidenhead Sub-Grids")" | sed -n 's/.*Position: \([0-9]*\),.*/\1/p')
 [ "${sub_x:-0}" -ge $((115 + 265)) ] || fail "the sub-grid window stands at x = ${sub_x:-?}, over the calculator"
 echo "ok: the sub-grid window opens at x = $sub_x, right of the calculator"
+# It has the keyboard; F12 gives it back to the calculator.
+xdotool key F12
+sleep 0.3
 
 # The converter by keys (Alt+N, Enter); its boxes take Ctrl+A and Tab moves on
 # from degrees to minutes to seconds: 10 degrees, 15 minutes, 0 seconds.

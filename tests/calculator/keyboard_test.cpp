@@ -116,7 +116,13 @@ TEST_F(Keyboard, EnterRunsTheCalculationOfTheCurrentMode)
 
 TEST_F(Keyboard, TabWalksTheCalculatorInItsOrder)
 {
-    // Grid mode: both locator boxes, the button, the options, then the results; round again.
+    // Grid mode: both locator boxes, the button, the options; the empty
+    // result labels are no stops before there is a result to read.
+    EXPECT_EQ(TabWalk(Form1->Edit5, Qt::Key_Tab, 4), QStringList({"Edit5", "Edit6", "Button7", "RadioGroup1Item1", "Edit5"}));
+    // Once calculated, the results follow; round again.
+    Form1->Edit6->setText("EM15FL");
+    Form1->Button7Click();
+    ASSERT_FALSE(Form1->Label1->text().isEmpty());
     const QStringList grid = {"Edit5", "Edit6", "Button7", "RadioGroup1Item1", "Label1", "Label2", "Label3",
                               "Label5", "Edit5"};
     EXPECT_EQ(TabWalk(Form1->Edit5, Qt::Key_Tab, 8), grid);
@@ -130,7 +136,10 @@ TEST_F(Keyboard, TabWalksTheCalculatorInItsOrder)
     EXPECT_EQ(Form1->ItemIndex(), 0);
     EXPECT_EQ(Focused(), "RadioGroup1Item0");
 
-    // Latitude/longitude mode: the four coordinate boxes first.
+    // Latitude/longitude mode: the four coordinate boxes first (the mode
+    // change empties the results: no stops again until calculated).
+    EXPECT_EQ(TabWalk(Form1->Edit1, Qt::Key_Tab, 6).last(), "Edit1");
+    Form1->Button1Click();
     const QStringList latLon = {"Edit1",          "Edit2",  "Edit3",  "Edit4",  "Button1", "RadioGroup1Item0",
                                 "Label1",         "Label2", "Label3", "Label5", "Edit1"};
     EXPECT_EQ(TabWalk(Form1->Edit1, Qt::Key_Tab, 10), latLon);

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -117,6 +118,31 @@ protected:
             for (QAction* menu : bar->actions())
                 if (menu->text().contains('&'))
                     add(menu->text(), menu->text());
+    }
+
+    // Every item of each of the window's menus has an Alt letter of its own within its menu.
+    static void ExpectItemLetters(QWidget* window)
+    {
+        QMenuBar* bar = window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (QAction* title : bar->actions()) {
+            if (!title->menu())
+                continue;
+            std::map<QChar, QString> letters;
+            for (QAction* item : title->menu()->actions()) {
+                if (item->isSeparator() || !item->isVisible())
+                    continue;
+                const QString text = item->text();
+                const qsizetype at = text.indexOf('&');
+                EXPECT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString() << " has no Alt letter";
+                if (at < 0 || at + 1 >= text.size())
+                    continue;
+                const QChar letter = text[at + 1].toLower();
+                EXPECT_EQ(letters.count(letter), 0u) << text.toStdString() << " and "
+                                                     << letters[letter].toStdString() << " share a letter";
+                letters[letter] = text;
+            }
+        }
     }
 };
 
@@ -254,6 +280,10 @@ TEST_F(WindowKeys, StationWindow)
     const int rows = s->StringGrid1->RowCount();
     Walk(s->Button11, {{Qt::Key_Return, kNone}});
     EXPECT_EQ(s->StringGrid1->RowCount(), rows + 1);
+    // ... and the keyboard goes to the new row's first cell, not back to Find.
+    EXPECT_EQ(Focused(), "StringGrid1");
+    EXPECT_EQ(s->StringGrid1->Row(), rows);
+    EXPECT_EQ(s->StringGrid1->Col(), 0);
     Walk(s->Button9, {{Qt::Key_F10, kNone}});
     EXPECT_EQ(OpenMenu(s), s->Close1);
 
@@ -313,9 +343,11 @@ TEST_F(WindowKeys, SubGridRotatorAndGpsWindows)
         k.window->close();
     }
     EXPECT_EQ(r->StatusLabel->text(), "No rotator is connected.");
-    // A caption's letter reaches its box.
+    // A caption's letter reaches its box (the heading box has one of its own,
+    // so Alt+T is the button alone).
     Show(r);
     EXPECT_EQ(Walk(r->TurnEdit, {{Qt::Key_P, kAlt}}), QStringList({"TurnEdit", "PortEdit"}));
+    EXPECT_EQ(Walk(r->PortEdit, {{Qt::Key_Z, kAlt}}), QStringList({"PortEdit", "TurnEdit"}));
     Show(GpsForm);
     EXPECT_EQ(Walk(GpsForm->Button1, {{Qt::Key_H, kAlt}}), QStringList({"Button1", "Edit1"}));
     // Enter on Hide hides the sub-grid picture.
@@ -333,6 +365,8 @@ TEST_F(WindowKeys, MapWindow)
             map = qobject_cast<QMainWindow*>(w);
     ASSERT_NE(map, nullptr);
     Show(map);
+    ExpectAltLetters(map);
+    ExpectItemLetters(map);
     Walk(map->centralWidget(), {{Qt::Key_F10, kNone}});
     QMenu* menu = OpenMenu(map);
     ASSERT_NE(menu, nullptr);
@@ -340,6 +374,173 @@ TEST_F(WindowKeys, MapWindow)
     map->centralWidget()->setFocus();
     Key(Qt::Key_Escape);
     EXPECT_FALSE(map->isVisible());
+}
+
+// F10 opens the first menu on its first item; Escape then gives the keyboard
+// back to the box it came from, so the next letter is typed, not taken for a
+// menu's (in the station window "t" would open the Table menu).
+TEST_F(WindowKeys, MenuBarGivesTheKeyboardBack)
+{
+    struct Case {
+        QWidget* window;
+        QLineEdit* box;
+        QMenu* first;
+        QAction* firstItem;
+    };
+    const Case cases[] = {
+        {Form1, Form1->Edit5, Form1->Configure1, Form1->ConfigureQTH1},
+        {gridspreadsheet, gridspreadsheet->Edit2, gridspreadsheet->Close1, gridspreadsheet->Close2},
+    };
+    for (const Case& k : cases) {
+        const std::string where = k.window->objectName().toStdString();
+        Show(k.window);
+        k.box->setFocus(Qt::OtherFocusReason);
+        k.box->setText("st5");
+        k.box->end(false);
+        Key(Qt::Key_F10);
+        QMenu* open = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 2000))
+            << where;
+        EXPECT_EQ(open, k.first) << where;
+        EXPECT_EQ(open->activeAction(), k.firstItem) << where << ": F10 highlights no item";
+        QTest::keyClick(open, Qt::Key_Escape);
+        // The window's keyboard is back in the box (the offscreen platform
+        // leaves the closed menu's window active, so ask the window itself).
+        QTest::qWait(50);
+        EXPECT_EQ(k.window->focusWidget(), k.box) << where << ": the keyboard stayed with the menu bar";
+        QTest::keyClick(k.window->focusWidget(), Qt::Key_T);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << where;
+        EXPECT_EQ(k.box->text().toLower(), "st5t") << where;  // (the calculator upper-cases)
+    }
+    // From a cell editor, which the menu's opening ends: the keyboard goes
+    // to the window, never to the editor that is gone, and not the menu bar.
+    Tgridspreadsheet* s = gridspreadsheet;
+    Show(s);
+    s->StringGrid1->setFocus();
+    s->StringGrid1->SetRow(1);
+    s->StringGrid1->SetCol(2);
+    QTest::keyClick(s->StringGrid1, Qt::Key_F2);
+    QWidget* editor = s->focusWidget();
+    ASSERT_TRUE(editor && editor != s->StringGrid1 && s->StringGrid1->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_F10);
+    QMenu* open = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (open = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 2000));
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(s->focusWidget(), s->menuBar());
+}
+
+// Enter in a box that names what a button acts on presses that button.
+TEST_F(WindowKeys, EnterInABoxPressesItsButton)
+{
+    struct Case {
+        QWidget* window;
+        QLineEdit* box;
+        QAbstractButton* button;
+    };
+    const Case cases[] = {
+        {gridspreadsheet, gridspreadsheet->Edit2, gridspreadsheet->Button14},  // file box: Load
+        {GpsForm, GpsForm->Edit1, GpsForm->Button1},                            // host: Connect
+        {GpsForm, GpsForm->Edit2, GpsForm->Button1},                            // port: Connect
+    };
+    for (const Case& k : cases) {
+        Show(k.window);
+        int presses = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(k.button, &QAbstractButton::clicked, [&presses] { ++presses; });
+        const QString before = k.box->text();
+        Walk(k.box, {{Qt::Key_Return, kNone}});
+        QObject::disconnect(counted);
+        EXPECT_EQ(presses, 1) << k.box->objectName().toStdString() << " in " << k.window->objectName().toStdString();
+        EXPECT_EQ(k.box->text(), before);
+        if (k.window == GpsForm)
+            GpsForm->Button2->click();  // Disconnect: nothing was listening
+    }
+}
+
+// A window opened from the calculator's menu has the keyboard at once, and
+// F12 there brings the calculator back with it.
+TEST_F(WindowKeys, MenuWindowsTakeTheKeyboardAndF12ReturnsToTheCalculator)
+{
+    Show(Form1);
+    struct Case {
+        QAction* entry;
+        QWidget* window;
+    };
+    const Case cases[] = {
+        {Form1->Convert2, ConvertDMS},
+        {Form1->ConfigureQTH1, ConfigForm1},
+        {Form1->RoverStationSpreadsheet1, gridspreadsheet},
+        {Form1->Rotator1, rotator::Window()},
+    };
+    for (const Case& k : cases) {
+        const std::string where = k.window->objectName().toStdString();
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        k.entry->trigger();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(k.window)) << where;
+        EXPECT_EQ(QApplication::activeWindow(), k.window) << where;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : k.window, Qt::Key_F12);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 2000)) << where;
+        EXPECT_TRUE(k.window->isVisible()) << where << ": F12 is not Escape";
+    }
+}
+
+// Quit (Ctrl+Q, from any window) closes the calculator the way its close box
+// does: unsaved station edits are asked about, and Cancel keeps the program.
+TEST_F(WindowKeys, QuitEndsTheProgramThroughTheCalculatorsClose)
+{
+    EXPECT_EQ(Form1->Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(Form1->Quit1->text(), "&Quit");
+    EXPECT_TRUE(Form1->Configure1->actions().contains(Form1->Quit1));
+    struct Case {
+        platform::Answer answer;
+        int exitCode;  // 0: the program ended, 1: it was still running a second later
+    };
+    for (const Case& c : {Case{platform::Answer::Cancel, 1}, Case{platform::Answer::Discard, 0}}) {
+        Show(ConvertDMS);
+        gridspreadsheet->StringGrid1->SetCells(1, 1, QStringLiteral("W5NEW"));
+        questions.clear();
+        answer = c.answer;
+        QTimer::singleShot(0, ConvertDMS, [] { QTest::keyClick(ConvertDMS->Edit1, Qt::Key_Q, Qt::ControlModifier); });
+        QTimer stayed;
+        stayed.setSingleShot(true);
+        QObject::connect(&stayed, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stayed.start(1000);
+        EXPECT_EQ(QApplication::exec(), c.exitCode);
+        QCoreApplication::removePostedEvents(nullptr);
+        EXPECT_EQ(questions.size(), 1);
+        EXPECT_EQ(Form1->isVisible(), c.exitCode == 1);
+    }
+}
+
+// A focused push button is framed clearly: many pixels change, not a faint dotted outline.
+TEST_F(WindowKeys, FocusedButtonIsClearlyFramed)
+{
+    Show(gridspreadsheet);
+    QAbstractButton* button = gridspreadsheet->Button14;
+    gridspreadsheet->Edit2->setFocus(Qt::TabFocusReason);
+    const QImage plain = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    const QImage focused = button->grab().toImage();
+    ASSERT_EQ(plain.size(), focused.size());
+    int changed = 0;
+    const QColor highlight = button->palette().color(QPalette::Highlight);
+    int highlighted = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            changed += plain.pixel(x, y) != focused.pixel(x, y);
+            highlighted += QColor(focused.pixel(x, y)) == highlight;
+        }
+    // A 2-pixel frame round the button in the highlight colour, where the
+    // style's own outline changes a thin line at most.
+    const int perimeter = 2 * (plain.width() + plain.height());
+    EXPECT_GE(changed, 3 * perimeter / 2) << "changed " << changed;
+    EXPECT_GE(highlighted, perimeter) << "highlighted " << highlighted;
+    gridspreadsheet->Edit2->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(button->grab().toImage(), plain);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/messages.h"
 #include "support/modal_box.h"
 
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -27,6 +29,36 @@ TEST_F(MessageBoxes, NoticeIsAModalBoxWithOneOkThatWrapsLongText)
     EXPECT_TRUE(box.labelWraps);
     EXPECT_LT(box.labelWidth, box.unwrappedTextWidth);
     EXPECT_TRUE(box.screen.contains(box.geometry)) << box.geometry.width() << "x" << box.geometry.height();
+}
+
+// The unsaved-work question answers from the keyboard: each button has an
+// Alt letter of its own, and the letter gives that answer.
+TEST_F(MessageBoxes, QuestionButtonsHaveAltLetters)
+{
+    platform::SetQuestionPresenter({});
+    struct Case {
+        Qt::Key letter;
+        platform::Answer answer;
+    };
+    for (const Case& c : {Case{Qt::Key_S, platform::Answer::Save}, Case{Qt::Key_D, platform::Answer::Discard},
+                          Case{Qt::Key_C, platform::Answer::Cancel}}) {
+        QStringList captions;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            for (QAbstractButton* button : box->buttons())
+                captions << button->text();
+            QTest::keyClick(box, c.letter, Qt::AltModifier);
+        });
+        poll.start();
+        EXPECT_EQ(platform::AskSaveDiscardCancel(QStringLiteral("Save the changes?")), c.answer);
+        captions.sort();
+        EXPECT_EQ(captions, QStringList({"&Cancel", "&Discard", "&Save"}));
+    }
 }
 
 TEST_F(MessageBoxes, TextsAreShownAsTheyAreNotAsMarkup)

@@ -6,6 +6,7 @@
 #include "printedlayout.h"
 #include "privatecups.h"
 #include "rover/printgrid.h"
+#include "rover/rovermatrix.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 #include "sample_files.h"
@@ -65,6 +66,16 @@ protected:
         return doc.pages[0];
     }
 
+    // The rover matrix as it goes on paper: FROM, then the locators given.
+    static platform::StringGrid& RoverPaper()
+    {
+        static platform::StringGrid* paper = nullptr;
+        delete paper;
+        paper = new platform::StringGrid;
+        Form1->Rover().PaperTable(*paper);
+        return *paper;
+    }
+
     static PrivateCups* cups_;
     static QString unavailable_;
     static QString startError_;
@@ -89,7 +100,7 @@ TEST_F(CupsPrintTest, PrintAndPrintSpreadsheetEachSendOnePageToTheDefaultPrinter
     Form1->Button3->click();
     Form1->Button9->click();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    ExpectJob(*Form1->StringGrid1);
+    ExpectJob(RoverPaper());
 
     gridspreadsheet->Button6->click();
     gridspreadsheet->Button4->click();
@@ -123,8 +134,8 @@ TEST_F(CupsPrintTest, EveryResolutionPrintsTheSamePageWithEveryTextWhole)
         ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
         int widened = -1;
         std::vector<PdfPage> pages;
-        pages.push_back(ExpectJob(*Form1->StringGrid1, &widened));
-        EXPECT_EQ(widened, 0) << "the rover matrix fits its default widths";
+        pages.push_back(ExpectJob(RoverPaper(), &widened));
+        EXPECT_EQ(widened, 1) << "the rover matrix fits its default widths but for its FROM column";
         pages.push_back(ExpectJob(*gridspreadsheet->StringGrid1, &widened));
         // Fitted to the screen font, some of its columns are too narrow for 7 points.
         EXPECT_GT(widened, 0) << "no column of the station table needed widening";
@@ -227,6 +238,94 @@ TEST_F(CupsPrintTest, LongTablesGoOnTheQueuesPaperWithEveryStationOnce)
         for (const auto& [call, count] : calls)
             EXPECT_EQ(count, 1) << call.toStdString();
     }
+}
+
+// A note longer than a Letter sheet is wide wraps within its column (on the
+// sheet across that takes it, beside the call signs): every word is on paper
+// once, inside the printable area and inside the note's column, and the next
+// row starts below the note's last line.
+TEST_F(CupsPrintTest, ACellWiderThanTheSheetWrapsWithinItsColumn)
+{
+    using Paper = PrivateCups::Paper;
+    const Paper& paper = PrivateCups::kLetter;
+    Start();
+    const QString queue = QStringLiteral("LetterWrap");
+    ASSERT_TRUE(cups_->AddQueue(queue, 600, paper) && cups_->SetDefault(queue)) << cups_->error().toStdString();
+
+    QStringList words;
+    for (int i = 0; i < 61; ++i)
+        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
+    const QString note = words.join(' ');
+    ASSERT_GT(note.size(), 480);
+    platform::StringTable table(5, 3);
+    const QString header[] = {"GRID", "CALL", "NAME", "Distance / Azimuth", "Notes"};
+    for (int c = 0; c < 5; ++c)
+        table.At(c, 0) = header[c];
+    table.At(1, 1) = "W5ABC";
+    table.At(4, 1) = note;
+    table.At(1, 2) = "K5XYZ";
+    table.At(4, 2) = "short";
+    platform::StringGrid& grid = *gridspreadsheet->StringGrid1;
+    grid.Assign(table);
+    for (int c = 0; c < 5; ++c)
+        grid.SetColWidths(c, 80);
+    gridspreadsheet->Button4->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    const PrivateCups::Job job = cups_->WaitForJob(++jobs_);
+    ASSERT_FALSE(job.document.isEmpty()) << "the job never reached the printer";
+    const PdfDocument doc = ReadPdf(job.document);
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    ASSERT_GE(doc.pages.size(), 1u);
+    for (const PdfPage& sheet : doc.pages)
+        for (const PdfWord& w : sheet.words)
+            EXPECT_TRUE(w.xMin >= paper.left - kTolerance && w.xMax <= paper.right + kTolerance)
+                << "\"" << w.text.toStdString() << "\" from x = " << w.xMin << " to " << w.xMax;
+    const PdfPage* withNotes = nullptr;
+    for (const PdfPage& sheet : doc.pages)
+        for (const PdfWord& w : sheet.words)
+            if (w.text == "Notes")
+                withNotes = &sheet;
+    ASSERT_NE(withNotes, nullptr);
+    const PdfPage& page = *withNotes;
+    EXPECT_NEAR(page.width, paper.width, 0.5);
+
+    std::map<QString, int> seen;
+    double noteLeft = 1e9, noteBottom = 0, noteTop = 1e9;
+    int lines = 0;
+    double lastY = -1;
+    const PdfWord* shortWord = nullptr;
+    const PdfWord* notesHeader = nullptr;
+    for (const PdfWord& w : page.words) {
+        if (w.text.startsWith("word")) {
+            ++seen[w.text];
+            noteLeft = std::min(noteLeft, w.xMin);
+            noteTop = std::min(noteTop, w.yMin);
+            noteBottom = std::max(noteBottom, w.yMax);
+            if (std::abs(w.yMin - lastY) > 1) {
+                ++lines;
+                lastY = w.yMin;
+            }
+        }
+        if (w.text == "short")
+            shortWord = &w;
+        if (w.text == "Notes")
+            notesHeader = &w;
+    }
+    EXPECT_EQ(int(seen.size()), words.size()) << "words cut or lost";
+    for (const auto& [word, count] : seen)
+        EXPECT_EQ(count, 1) << word.toStdString();
+    EXPECT_GE(lines, 2) << "the note did not wrap";
+    ASSERT_NE(notesHeader, nullptr);
+    ASSERT_NE(shortWord, nullptr);
+    // Every line starts at the column's text, under its header.
+    EXPECT_NEAR(noteLeft, notesHeader->xMin, kTolerance);
+    for (const PdfWord& w : page.words)
+        if (w.text.startsWith("word"))
+            EXPECT_GE(w.xMin, notesHeader->xMin - kTolerance) << w.text.toStdString();
+    EXPECT_NEAR(shortWord->xMin, notesHeader->xMin, kTolerance);
+    EXPECT_GT(shortWord->yMin, noteBottom) << "the next row overlaps the note";
+    EXPECT_LT(noteTop, shortWord->yMin);
 }
 
 }  // namespace

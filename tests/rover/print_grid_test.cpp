@@ -1,14 +1,18 @@
+#include "appearance/appearance.h"
 #include "calculator/yuqbd2.h"
 #include "pdfpage.h"
 #include "printedlayout.h"
 #include "platform/stringgrid.h"
 #include "rover/printgrid.h"
+#include "rover/rovermatrix.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 #include "sample_files.h"
 
 #include <QLocale>
 #include <QPrinter>
+
+#include <functional>
 
 namespace {
 
@@ -75,12 +79,25 @@ TEST_F(PrintGridTest, PrintButtonPutsTheRoverMatrixOnOnePage)
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.title, "Print Grid");
     const PdfPage& page = doc.pages[0];
-    // With the default widths every text fits: no column is widened, and
-    // the places are those of the layout's own example, columns 550 units apart.
-    EXPECT_EQ(ExpectLayout(page, sheet_, *Form1->StringGrid1, "Print Grid"), 0);
-    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350), sheet_.X(600)), "EM13NA");
-    EXPECT_EQ(TextAt(page, sheet_.X(3350), sheet_.Y(1400), 1e9), "0");  // row 7, column 7
-    EXPECT_EQ(TextAt(page, sheet_.X(600), sheet_.Y(500), sheet_.X(1150)), "38.6 miles 194.6°");
+    // On paper: FROM and the seven locators down the first column, the
+    // computed TO locators across, each cell where its row and column meet.
+    const platform::StringGrid& matrix = *Form1->StringGrid1;
+    platform::StringGrid paper;
+    Form1->Rover().PaperTable(paper);
+    ASSERT_EQ(paper.ColCount(), 9);
+    ASSERT_EQ(paper.RowCount(), 8);
+    EXPECT_EQ(paper.Cells(1, 0), "FROM");
+    for (int k = 1; k <= 7; ++k) {
+        EXPECT_EQ(paper.Cells(1, k), matrix.Cells(0, k));
+        EXPECT_EQ(paper.Cells(1 + k, 0), matrix.Cells(k, 0));
+        for (int r = 1; r <= 7; ++r)
+            EXPECT_EQ(paper.Cells(1 + k, r), matrix.Cells(k, r));
+    }
+    // With the default widths only the narrow FROM column needs widening.
+    EXPECT_EQ(ExpectLayout(page, sheet_, paper, "Print Grid"), 1);
+    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350), sheet_.X(250)), "FROM");
+    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(500), sheet_.X(250)), "EM13NA");
+    EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(650), sheet_.X(250)), "EM12LL");
 
     // Title 12 points, cells 7 points, all in Liberation Serif (for "Times New Roman").
     for (const PdfWord& w : page.words) {
@@ -328,6 +345,147 @@ TEST_F(PrintGridTest, AJobThatCannotStartIsAnError)
     rover::SetPrinterSource([this] { return PdfPrinter(Path("no-such-folder/page.pdf")); });
     Form1->Button9->click();
     EXPECT_EQ(messages, QStringList({rover::kJobNotStarted}));
+}
+
+// The rover matrix's sheet: only the locators given, and never a stale
+// table: one filled in miles and printed after "kilometers" was ticked, one
+// whose FROM column changed, and one never filled are calculated first.
+TEST_F(PrintGridTest, RoverMatrixPrintsTheLocatorsGivenAndNeverAStaleTable)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->RoverSpreadsheet1Click();
+    platform::StringGrid& matrix = *Form1->StringGrid1;
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // after the table is set up, before printing
+        QStringList locators;          // FROM column, rows 1 to 7
+        const char* unit;              // in every calculated cell on paper
+        const char* absent = "";       // a text the stale table held
+    };
+    const QStringList three = {"EM13NA", "", "EM22NA", "", "", "EM15NA", ""};
+    const QStringList seven = {"EM13NA", "EM12LL", "EM22NA", "EM15NA", "EM32NA", "EM00LL", "EM17NA"};
+    const Case cases[] = {
+        {"never filled", [] {}, three, "miles"},
+        {"three given", [] { Form1->Button3Click(); }, three, "miles"},
+        {"kilometers ticked after filling",
+         [] {
+             Form1->CheckBox1->setChecked(false);
+             Form1->Button3Click();
+             Form1->CheckBox1->setChecked(true);
+         },
+         seven, "km."},
+        {"a locator changed after filling",
+         [&matrix] {
+             matrix.SetCells(0, 2, QStringLiteral("EM12LL"));
+             Form1->Button3Click();
+             matrix.SetCells(0, 2, QStringLiteral("FN20XR"));
+         },
+         {"EM13NA", "FN20XR", "", "", "", "", ""}, "miles", "EM12LL"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Form1->CheckBox1->setChecked(false);
+        for (int c = 1; c <= 7; ++c)
+            for (int r = 0; r <= 7; ++r)
+                matrix.SetCells(c, r, QString());
+        for (int r = 1; r <= 7; ++r)
+            matrix.SetCells(0, r, k.locators[r - 1]);
+        k.before();
+        QFile::remove(pdf_);
+        Form1->Button9->click();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_TRUE(Form1->Rover().Current());
+
+        QStringList given;
+        for (const QString& locator : k.locators)
+            if (!locator.isEmpty())
+                given << locator;
+        const PdfDocument doc = Printed();
+        ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+        const PdfPage& page = doc.pages[0];
+        // FROM and each locator given down the first printed column.
+        EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(350), sheet_.X(250)), "FROM");
+        for (int i = 0; i < int(given.size()); ++i)
+            EXPECT_EQ(TextAt(page, sheet_.X(50), sheet_.Y(500 + 150 * i), sheet_.X(250)), given[i]);
+        // Rows below the last given are empty; no "0" pads the table: one per
+        // locator, where it meets itself.
+        int zeros = 0, units = 0, otherUnit = 0;
+        for (const PdfWord& w : page.words) {
+            EXPECT_LT(w.yMin, sheet_.Y(500 + 150 * given.size())) << w.text.toStdString();
+            zeros += w.text == "0";
+            units += w.text == k.unit;
+            otherUnit += w.text == (QString::fromLatin1(k.unit) == "km." ? "miles" : "km.");
+            EXPECT_NE(w.text, QString::fromLatin1(k.absent));
+        }
+        EXPECT_EQ(zeros, given.size());
+        EXPECT_EQ(units, given.size() * (given.size() - 1));
+        EXPECT_EQ(otherUnit, 0);
+    }
+}
+
+// The night palette is the screen's: the paper stays black on white.
+TEST_F(PrintGridTest, NightPaletteLeavesThePaperBlackOnWhite)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    appearance::SetScheme(appearance::Scheme::Night);
+    QCoreApplication::processEvents();
+    Form1->RoverSpreadsheet1Click();
+    Form1->Button3Click();
+    Form1->Button9->click();
+    appearance::SetScheme(appearance::Scheme::Designed);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    constexpr int kRenderDpi = 100;
+    const GreyImage image = RenderPdf(pdf_, kRenderDpi);
+    ASSERT_GT(image.width, 0) << "pdftoppm gave no image";
+    int white = 0, black = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            white += image.At(x, y) > 250;
+            black += image.At(x, y) < 60;
+        }
+    EXPECT_GT(white, image.width * image.height * 9 / 10) << "the page is not white";
+    EXPECT_GT(black, 500) << "no black text";
+    // Word for word as with the designed palette.
+    const PdfDocument doc = Printed();
+    ASSERT_EQ(doc.pages.size(), 1u) << doc.error.toStdString();
+    platform::StringGrid paper;
+    Form1->Rover().PaperTable(paper);
+    ExpectLayout(doc.pages[0], sheet_, paper, "Print Grid");
+}
+
+// The program's size is the screen's: at 150 % the matrix's columns are
+// wider on screen, and the paper is word for word where it was.
+TEST_F(PrintGridTest, ProgramSizeLeavesThePaperAlone)
+{
+    WriteFile("bd.cfg", kHomeConfig);
+    Start();
+    Form1->RoverSpreadsheet1Click();
+    Form1->Button3Click();
+    Form1->Button9->click();
+    const PdfDocument designed = Printed();
+    ASSERT_EQ(designed.pages.size(), 1u) << designed.error.toStdString();
+    const int column = Form1->StringGrid1->ColWidths(1);
+
+    appearance::SetSizePercent(150);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(Form1->StringGrid1->ColWidths(1), column * 1.5, 1);
+    QFile::remove(pdf_);
+    Form1->Button9->click();
+    appearance::SetSizePercent(100);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const PdfDocument larger = Printed();
+    ASSERT_EQ(larger.pages.size(), 1u) << larger.error.toStdString();
+    const std::vector<PdfWord>& a = designed.pages[0].words;
+    const std::vector<PdfWord>& b = larger.pages[0].words;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(b[i].text, a[i].text);
+        EXPECT_NEAR(b[i].xMin, a[i].xMin, 0.01) << b[i].text.toStdString();
+        EXPECT_NEAR(b[i].yMin, a[i].yMin, 0.01) << b[i].text.toStdString();
+    }
 }
 
 }  // namespace

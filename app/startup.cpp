@@ -68,7 +68,7 @@ void CreateOtherForms()
     rotator::CreateWindow();
     // Last: it adds its entries to the calculator's and the home-station window's menus.
     GpsForm = new TGpsForm(&Form1->GpsHost());
-    // After GPS, so the menus before it keep their places.
+    // The colours and the size join the calculator's View menu.
     appearance::AddViewMenu(Form1->menuBar());
     // Escape, F10, Enter on buttons and Ctrl+Tab out of tables, alike in every window.
     platform::InstallWindowKeys(Form1);

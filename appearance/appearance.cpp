@@ -266,8 +266,17 @@ QPalette ScreenPalette(const QPalette& designed)
 
 QMenu* AddViewMenu(QMenuBar* bar)
 {
-    QMenu* menu = bar->addMenu(QStringLiteral("&View"));
-    menu->setObjectName(QStringLiteral("View1"));
+    // One View menu a window: the calculator's already holds the magnetic
+    // and contest choices; the colours and the size go below them.
+    QMenu* menu = nullptr;
+    for (QMenu* m : bar->findChildren<QMenu*>(QStringLiteral("View1"), Qt::FindDirectChildrenOnly))
+        menu = m;
+    if (menu) {
+        menu->addSeparator();
+    } else {
+        menu = bar->addMenu(QStringLiteral("&View"));
+        menu->setObjectName(QStringLiteral("View1"));
+    }
     auto* group = new QActionGroup(menu);
     for (const Named& named : kSchemes) {
         QAction* item = menu->addAction(QString::fromLatin1(named.caption));

@@ -39,7 +39,8 @@ void SetSizePercent(int percent);
 void Larger();
 void Smaller();
 
-// Adds the "View" menu with the schemes to a menu bar; its marks follow the choice.
+// Adds the schemes and the size to the menu bar's "View" menu (made when it
+// has none); the marks follow the choice.
 QMenu* AddViewMenu(QMenuBar* bar);
 
 }  // namespace appearance

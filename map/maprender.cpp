@@ -33,7 +33,7 @@ constexpr double kJumpStep = 4 * kLongStep;
 constexpr double kMilesPerKm = 0.6214;  // the calculator's factor
 
 // Layer kinds; each has one projected cache per detail level.
-enum Kind { kShores, kBorders, kCountries, kStates, kFields, kSquares, kKinds };
+enum Kind { kShores, kBorders, kCountries, kStates, kFields, kSquares, kAreas, kKinds = kAreas + kShoreHierarchy };
 constexpr int kLevels = int(kShoreResolutions.size());
 // How far the country and state rings are thinned at each detail level, in degrees.
 constexpr std::array<float, kLevels> kDcwTolerance{0.1f, 0.02f, 0.005f, 0.002f, 0.002f};
@@ -328,6 +328,7 @@ struct MapRenderer::Layer {
     std::vector<std::vector<QPointF>> fill;
     std::vector<QRectF> fillBox;
     std::vector<char> filled;
+    bool edges = false;  // rings cut at bin edges: no point may move off its edge
 
     void Reset(const LineSet* lines)
     {
@@ -612,7 +613,7 @@ std::shared_ptr<const MapData> MapData::Load(const DataPaths& paths)
     auto data = std::make_shared<MapData>();
     for (std::size_t r = 0; r < kShoreResolutions.size(); ++r) {
         const std::string suffix = std::string("_") + kShoreResolutions[r] + ".nc";
-        if (ReadShores(paths.shoreFolder + "/binned_GSHHS" + suffix, data->shores[r]))
+        if (ReadShores(paths.shoreFolder + "/binned_GSHHS" + suffix, data->shores[r], &data->areas[r]))
             data->haveShores = true;
         ReadBorders(paths.shoreFolder + "/binned_border" + suffix, data->borders[r]);
     }
@@ -713,11 +714,15 @@ MapRenderer::Layer& MapRenderer::LayerFor(int kind, int level)
         case kFields:
             source = &grid_[0];
             break;
-        default:
+        case kSquares:
             source = &grid_[1];
+            break;
+        default:
+            source = &data_->areas[std::size_t(level)].level[std::size_t(kind - kAreas)];
             break;
         }
         slot->Reset(source);
+        slot->edges = kind >= kAreas;
     }
     return *slot;
 }
@@ -764,7 +769,8 @@ void MapRenderer::DrawLines(QPainter& painter, const MapView& view, Layer& layer
             continue;
         // Points closer than about a pixel to the last one kept add nothing to
         // the picture; the land's edge lies under the coastline drawn over it.
-        const double near = fill ? 1.5 : 0.8;
+        // Areas meet their neighbours along the bins' edges, which no line covers.
+        const double near = !fill ? 0.8 : layer.edges ? 0.5 : 1.5;
         pixels.clear();
         bool pieces = false;
         const std::vector<QPointF>& points = fill ? layer.fill[l] : layer.points[l];
@@ -978,15 +984,23 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
     painter.drawEllipse(centre, rim, rim);
 
     const int level = ShoreLevel(view);
+    // Land and water from the shores' own bins, so that fill and coast agree
+    // and lakes are water; the countries' rings stand in without them.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    if (level >= 0) {
+        for (int k = 0; k < kShoreHierarchy; ++k) {
+            painter.setBrush(k % 2 == 0 ? kLand : kSea);
+            DrawLines(painter, view, LayerFor(kAreas + k, level), true);
+        }
+    } else if (data_->haveDcw) {
+        painter.setBrush(kLand);
+        DrawLines(painter, view, LayerFor(kCountries, 1), true);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
     if (data_->haveDcw) {
         const int dcwLevel = level >= 0 ? level : 1;
-        // The coastlines draw over the land's edge: no need to smooth it.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kLand);
-        DrawLines(painter, view, LayerFor(kCountries, dcwLevel), true);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setBrush(Qt::NoBrush);
         QPen state(kState);
         state.setWidthF(0.7);
         painter.setPen(state);
@@ -999,7 +1013,6 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
         }
     }
     if (level >= 0) {
-        painter.setBrush(Qt::NoBrush);
         QPen border(kBorder);
         border.setWidthF(0.9);
         painter.setPen(border);

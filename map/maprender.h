@@ -33,6 +33,7 @@ struct DataPaths {
 // Everything read from the data packages; shared, never changed once loaded.
 struct MapData {
     std::array<LineSet, kShoreResolutions.size()> shores;  // empty where not installed
+    std::array<ShoreAreas, kShoreResolutions.size()> areas;  // the land and water the shores bound
     std::array<LineSet, kShoreResolutions.size()> borders;
     Outlines dcw;
     bool haveShores = false;

@@ -242,6 +242,57 @@ TEST(MapRender, LandAndSeaAreRightFromEveryCentreAtEveryZoom)
     }
 }
 
+// Inland water is water: each lake from a home near it, at the whole Earth
+// where it is big enough to show and closer in, with the land round it
+// still land (an island in a lake too).
+TEST(MapRender, LakesAreWaterAndTheLandRoundThemLand)
+{
+    struct Place {
+        double latitude, longitude;
+        bool land;
+        double zoom;  // from the whole Earth
+    };
+    struct Home {
+        const char* name;
+        GeoPoint at;
+        std::vector<Place> places;
+    };
+    const std::vector<Home> homes{
+        {"Chicago", {41.88, -87.63},
+         {{43.7, -87.3, false, 8}, {44.7, -82.3, false, 16}, {47.6, -87.5, false, 8}, {42.3, -81.3, false, 8},
+          {43.3, -89.5, true, 8}, {41.3, -84.3, true, 8}, {46.3, -89.7, true, 8}, {47.7, -86.7, false, 4}}},
+        {"Nairobi", {-1.29, 36.82},
+         {{-1.3, 33.3, false, 8}, {-6.3, 29.7, false, 32}, {-12.3, 34.5, false, 32}, {-3.5, 35.3, true, 8},
+          {0.7, 31.3, true, 8}, {-1.3, 33.3, false, 4}}},
+        {"Irkutsk", {52.29, 104.28}, {{53.6, 108.1, false, 16}, {51.0, 106.0, true, 16}}},
+        {"Helsinki", {60.17, 24.94}, {{60.8, 31.5, false, 16}, {61.7, 35.3, false, 16}, {60.0, 33.0, true, 16}}},
+        {"Winnipeg", {49.9, -97.14},
+         {{52.5, -97.8, false, 16}, {53.5, -98.6, false, 16}, {51.0, -101.0, true, 16}, {66.0, -121.0, false, 8}}},
+        {"La Paz", {-16.5, -68.15}, {{-15.7, -69.5, false, 32}, {-17.3, -66.7, true, 32}}},
+    };
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
+    QDir().mkpath(folder);
+    map::MapRenderer renderer(InstalledData());
+    for (const Home& h : homes) {
+        renderer.SetCentre(h.at);
+        MapView whole;
+        whole.size = QSize(800, 600);
+        whole.metresPerPixel = map::WidestMetresPerPixel(whole.size);
+        for (const Place& p : h.places) {
+            SCOPED_TRACE(testing::Message() << h.name << ": " << p.latitude << ", " << p.longitude << " at "
+                                            << p.zoom << "x");
+            MapView view = whole;
+            view.metresPerPixel /= p.zoom;
+            view.middle = renderer.Proj().Forward(p.latitude, p.longitude);
+            const QImage image = renderer.RenderBase(view, true);
+            if (&p == &h.places.front())
+                image.save(folder + QStringLiteral("/lake_%1.png").arg(QString::fromLatin1(h.name).replace(' ', '_')));
+            const QPointF at = view.ToPixel(view.middle);
+            EXPECT_TRUE(MostlyFilled(image, at, p.land)) << image.pixelColor(at.toPoint()).name().toStdString();
+        }
+    }
+}
+
 TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
 {
     map::MapRenderer renderer(std::make_shared<map::MapData>());

@@ -129,7 +129,7 @@ QString MapCanvas::Describe(const QPointF& pixel) const
         .arg(QString::fromStdString(geo::LatLonToGrid(p->latitude, p->longitude)),
              platform::FloatToFixed(p->latitude, 4), platform::FloatToFixed(p->longitude, 4),
              platform::FloatToFixed(distance, 1), overlays_.kilometres ? QStringLiteral("km") : QStringLiteral("miles"),
-             platform::FloatToFixed(m.azimuth, 1));
+             AzimuthText(m.azimuth));
 }
 
 QImage MapCanvas::Picture()

@@ -1,5 +1,7 @@
 #include "map/maprender.h"
 
+#include "platform/numtext.h"
+
 #include <GeographicLib/GeodesicLine.hpp>
 
 #include <QFontMetricsF>
@@ -40,6 +42,9 @@ constexpr std::array<float, kLevels> kDcwTolerance{0.1f, 0.02f, 0.005f, 0.002f, 
 
 const QColor kSpace(255, 255, 255);
 const QColor kSea(207, 227, 243);
+// On paper printed in grey the two colours above come out 236 and 223: this
+// sea keeps them apart (170) and still lets lines and names read on it.
+const QColor kGreySea(150, 175, 200);
 const QColor kLand(242, 236, 217);
 const QColor kCoast(64, 96, 128);
 const QColor kBorder(150, 70, 70);
@@ -634,6 +639,25 @@ QString MapData::MissingNote() const
         .arg(missing.join(QStringLiteral(", ")));
 }
 
+double RoundDistance(double atMost)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(atMost)));
+    // The power itself may come out a hair above a round `atMost`.
+    for (double step : {5.0, 2.0, 1.0})
+        if (power * step <= atMost * (1 + 1e-12))
+            return power * step;
+    return power / 2;
+}
+
+QString AzimuthText(double degrees)
+{
+    double tenths = std::round(degrees * 10);
+    tenths = std::fmod(tenths, 3600.0);
+    if (tenths < 0)
+        tenths += 3600;
+    return platform::FloatToFixed(tenths / 10, 1);
+}
+
 double WidestMetresPerPixel(const QSize& size) { return 42.0e6 / std::max(1, std::min(size.width(), size.height())); }
 
 double ClosestMetresPerPixel(const QSize& size) { return 50.0e3 / std::max(1, size.width()); }
@@ -980,7 +1004,8 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
     const QPointF centre = view.ToPixel({0, 0});
     const double rim = projection_.RimRadius() / view.metresPerPixel;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kSea);
+    const QColor sea = greyPaper_ ? kGreySea : kSea;
+    painter.setBrush(sea);
     painter.drawEllipse(centre, rim, rim);
 
     const int level = ShoreLevel(view);
@@ -990,7 +1015,7 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
     painter.setPen(Qt::NoPen);
     if (level >= 0) {
         for (int k = 0; k < kShoreHierarchy; ++k) {
-            painter.setBrush(k % 2 == 0 ? kLand : kSea);
+            painter.setBrush(k % 2 == 0 ? kLand : sea);
             DrawLines(painter, view, LayerFor(kAreas + k, level), true);
         }
     } else if (data_->haveDcw) {

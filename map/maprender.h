@@ -84,6 +84,13 @@ struct MapView {
 double WidestMetresPerPixel(const QSize& size);
 double ClosestMetresPerPixel(const QSize& size);
 
+// The longest 1, 2 or 5 times a power of ten not above `atMost` (> 0): the
+// scale bar's round distance.
+double RoundDistance(double atMost);
+// An azimuth in [0, 360) to one decimal as the status line shows it; a
+// bearing just west of north rounds to "0.0", never "360.0".
+QString AzimuthText(double degrees);
+
 // Where labels are: a screen grid of the boxes placed so far.
 class LabelBoard;
 
@@ -109,6 +116,9 @@ public:
 
     // Which GSHHG resolution a view draws (index into kShoreResolutions), or -1.
     int ShoreLevel(const MapView& view) const;
+
+    // For paper printed in grey: a darker sea, so land and water differ in grey too.
+    void SetGreyPaper(bool grey) { greyPaper_ = grey; }
 
     QImage RenderBase(const MapView& view, bool kilometres);
     // The base with any painter (a printer's too), the view's pixels in the
@@ -168,6 +178,7 @@ private:
                      const QColor& colour) const;
 
     std::shared_ptr<const MapData> data_;
+    bool greyPaper_ = false;
     Projection projection_;
     GeoPoint centre_;
     mutable std::vector<GeoPoint> stationsFrom_;

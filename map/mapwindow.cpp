@@ -204,7 +204,9 @@ void MapWindow::PrintTo(QPrinter& printer)
     painter.save();
     painter.translate(area.topLeft());
     painter.scale(s, s);
+    renderer_->SetGreyPaper(printer.colorMode() == QPrinter::GrayScale);
     renderer_->PaintBase(painter, paper, overlays.kilometres);
+    renderer_->SetGreyPaper(false);
     renderer_->PaintOverlays(painter, paper, overlays);
     painter.restore();
     Canvas->Redraw();  // the renderer now knows the paper's names, not the screen's
@@ -217,10 +219,7 @@ void MapWindow::PrintTo(QPrinter& printer)
     const double unitMetres = overlays.kilometres ? 1000.0 : 1000.0 / 0.6214;
     const double metresPerDevice = paper.metresPerPixel / s;
     const double want = area.width() / 5 * metresPerDevice / unitMetres;
-    double bar = std::pow(10.0, std::floor(std::log10(want)));
-    for (double step : {2.0, 5.0, 10.0})
-        if (bar * step <= want)
-            bar = std::pow(10.0, std::floor(std::log10(want))) * step;
+    const double bar = RoundDistance(want);
     const double length = bar * unitMetres / metresPerDevice;
     const double y = area.bottom() + scaleHeight * 0.45;
     painter.setPen(QPen(Qt::black, 1.0 * dot));

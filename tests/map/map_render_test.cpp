@@ -101,6 +101,32 @@ TEST(MapProjection, PointsLandAtTheirDistanceAndAzimuthFromTheCentre)
     }
 }
 
+TEST(MapScale, BarDistancesAreOneTwoOrFiveTimesAPowerOfTen)
+{
+    struct Case {
+        double atMost, bar;
+    };
+    for (const Case& c : {Case{1, 1}, Case{1.9, 1}, Case{2, 2}, Case{4.99, 2}, Case{5, 5}, Case{9.9, 5}, Case{10, 10},
+                          Case{0.07, 0.05}, Case{37, 20}, Case{740, 500}, Case{2100, 2000}, Case{4999, 2000},
+                          Case{5001, 5000}, Case{19000, 10000}}) {
+        SCOPED_TRACE(c.atMost);
+        EXPECT_DOUBLE_EQ(map::RoundDistance(c.atMost), c.bar);
+    }
+}
+
+TEST(MapScale, AzimuthsReadZeroJustWestOfNorth)
+{
+    struct Case {
+        double degrees;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0.0"}, Case{359.94, "359.9"}, Case{359.95, "0.0"}, Case{359.999, "0.0"},
+                          Case{180.04, "180.0"}, Case{0.05, "0.1"}, Case{90.25, "90.3"}}) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(map::AzimuthText(c.degrees).toStdString(), c.text);
+    }
+}
+
 TEST(MapData, InstalledFilesReadInTheirLayout)
 {
     const auto data = InstalledData();

@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +239,12 @@ TEST_F(MapWindowTest, PrintDrawsTheMapAgainOnALandscapePage)
     EXPECT_TRUE(text.contains(QStringLiteral("EM13NA"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QDate::currentDate().toString(Qt::ISODate))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" km from the centre"))) << text.toStdString();
+    // The bar's distance is round: 1, 2 or 5 and noughts.
+    const QRegularExpressionMatch bar =
+        QRegularExpression(QStringLiteral("(\\d+) km from the centre")).match(text);
+    ASSERT_TRUE(bar.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[125]0*$")).match(bar.captured(1)).hasMatch())
+        << bar.captured(1).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("W5HOU"))) << text.toStdString();
 
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
@@ -268,6 +275,45 @@ TEST_F(MapWindowTest, PrintDrawsTheMapAgainOnALandscapePage)
     const QString png = dir.filePath(QStringLiteral("map.png"));
     ASSERT_TRUE(window->SaveImage(png));
     EXPECT_EQ(QImage(png).size(), canvas->size());
+}
+
+// A queue without colour prints grey: land and sea must still differ there.
+TEST_F(MapWindowTest, GreyPrintKeepsLandAndSeaApart)
+{
+    window->resize(900, 600);
+    QTest::qWait(20);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setColorMode(QPrinter::GrayScale);
+    const QString pdf = dir.filePath(QStringLiteral("grey.pdf"));
+    printer.setOutputFileName(pdf);
+    window->PrintTo(printer);
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("grey"))});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QImage page(dir.filePath(QStringLiteral("grey.png")));
+    ASSERT_FALSE(page.isNull());
+    // The two commonest shades other than the paper's white: land and sea.
+    std::array<int, 256> count{};
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const int g = qGray(page.pixel(x, y));
+            if (g < 250) {
+                ++count[std::size_t(g)];
+                ++inked;
+            }
+        }
+    const int first = int(std::max_element(count.begin(), count.end()) - count.begin());
+    std::array<int, 256> rest = count;
+    for (int g = std::max(0, first - 6); g <= std::min(255, first + 6); ++g)
+        rest[std::size_t(g)] = 0;
+    const int second = int(std::max_element(rest.begin(), rest.end()) - rest.begin());
+    EXPECT_GT(count[std::size_t(first)], inked / 10);
+    EXPECT_GT(count[std::size_t(second)], inked / 10) << "one shade only: " << first;
+    EXPECT_GE(std::abs(first - second), 40) << first << " against " << second;
 }
 
 TEST(MapWindowNote, MissingDataIsSaidInTheStatusLine)

@@ -1,0 +1,169 @@
+#include "map/renderrooms.h"
+
+#include <GeographicLib/GeodesicLine.hpp>
+
+#include <QFontMetricsF>
+#include <QPaintEngine>
+
+namespace map {
+
+using namespace room;
+
+std::vector<QPointF> MapRenderer::GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const
+{
+    // Projected once per centre; a frame only scales the points.
+    auto same = [](const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; };
+    auto known = std::find_if(geodesics_.begin(), geodesics_.end(),
+                              [&](const Geodesic& g) { return same(g.a, a) && same(g.b, b); });
+    if (known == geodesics_.end()) {
+        if (geodesics_.size() > 256)
+            geodesics_.clear();
+        Geodesic g{a, b, {}};
+        const GeographicLib::GeodesicLine line =
+            Clarke1866Geodesic().InverseLine(a.latitude, a.longitude, b.latitude, b.longitude);
+        constexpr int kSteps = 128;
+        const double jump = projection_.RimRadius() / 3;
+        for (int i = 0; i <= kSteps; ++i) {
+            double lat = 0, lon = 0;
+            line.Position(line.Distance() * i / kSteps, lat, lon);
+            const Projected p = projection_.Forward(lat, lon);
+            if (!g.points.empty() && !std::isnan(g.points.back().x) &&
+                std::hypot(p.x - g.points.back().x, p.y - g.points.back().y) > jump)
+                g.points.push_back({kNaN, kNaN});
+            g.points.push_back(p);
+        }
+        geodesics_.push_back(std::move(g));
+        known = geodesics_.end() - 1;
+    }
+    std::vector<QPointF> points;
+    points.reserve(known->points.size());
+    for (const Projected& p : known->points)
+        points.push_back(std::isnan(p.x) ? QPointF(kNaN, kNaN) : view.ToPixel(p));
+    return points;
+}
+
+void MapRenderer::DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const
+{
+    DrawRuns(painter, GeodesicPixels(view, a, b));
+}
+
+
+QString MapRenderer::PathText(const Overlays& overlays) const
+{
+    // The calculator's own texts: the map never computes a second, differing answer.
+    return overlays.pathText;
+}
+
+std::optional<QRectF> MapRenderer::PathLabel(const MapView& view, const Overlays& overlays) const
+{
+    if (!overlays.from || !overlays.to || PathText(overlays).isEmpty())
+        return std::nullopt;
+    const QFont bold = LabelFont(QFont(), 9, true);
+    const QFontMetricsF metrics(bold);
+    const QSizeF size(metrics.horizontalAdvance(PathText(overlays)) + 8, metrics.height() + 2);
+    const QRectF frame = QRectF(0, 0, view.size.width(), view.size.height()).adjusted(2, 2, -2, -2);
+    // Beside the far end when it shows, else beside the part of the path
+    // nearest to it that shows.
+    // Where the base's names leave room if near enough, else over them.
+    const std::vector<QPointF> path = GeodesicPixels(view, *overlays.from, *overlays.to);
+    const std::vector<QRectF> base = BaseLabels(view);
+    std::optional<QRectF> first;
+    int tried = 0;
+    for (auto p = path.rbegin(); p != path.rend() && tried < 24; ++p) {
+        if (std::isnan(p->x()) || !frame.contains(*p))
+            continue;
+        ++tried;
+        for (const QPointF& offset : {QPointF(8, 4), QPointF(-8 - size.width(), 4), QPointF(8, -4 - size.height()),
+                                      QPointF(-8 - size.width(), -4 - size.height())}) {
+            const QRectF box(*p + offset, size);
+            if (!frame.contains(box))
+                continue;
+            if (std::none_of(base.begin(), base.end(), [&](const QRectF& b) { return b.intersects(box); }))
+                return box;
+            if (!first)
+                first = box;
+        }
+    }
+    return first;
+}
+
+std::vector<QRectF> MapRenderer::BaseLabels(const MapView& view) const
+{
+    const MapView& v = baseLabelsView_;
+    if (v.size != view.size || v.metresPerPixel != view.metresPerPixel || v.middle.x != view.middle.x ||
+        v.middle.y != view.middle.y)
+        return {};
+    return baseLabels_;
+}
+
+void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Overlays& overlays) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF frame(0, 0, view.size.width(), view.size.height());
+    painter.setClipRect(frame);
+    // A raster picture at the view's own pixels: dots stamped, labels from
+    // ready pictures. Anything else (a printer) gets vectors.
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                        painter.transform().isIdentity();
+
+    if (overlays.route.size() >= 2) {
+        painter.setPen(QPen(kRoute, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (std::size_t i = 1; i < overlays.route.size(); ++i)
+            DrawGeodesic(painter, view, overlays.route[i - 1], overlays.route[i]);
+    }
+    painter.setBrush(kRoute);
+    for (const GeoPoint& r : overlays.route)
+        painter.drawRect(QRectF(view.ToPixel(projection_.Forward(r.latitude, r.longitude)) - QPointF(3, 3), QSizeF(6, 6)));
+
+    const QFont font = LabelFont(painter.font(), 8, false);
+    const std::optional<QRectF> pathBox = PathLabel(view, overlays);
+    std::vector<QRectF> taken = BaseLabels(view);
+    if (pathBox)
+        taken.push_back(*pathBox);
+    StationLayout& layout = layout_;
+    LayOut(view, overlays.stations, font, taken, layout);
+    const QColor labelColour = kStation.darker(150);
+    if (raster) {
+        StampDots(painter, view, layout.dots);
+        std::vector<std::pair<QSizeF, QString>> names;
+        names.reserve(layout.labels.size());
+        for (const auto& [i, box] : layout.labels)
+            names.emplace_back(box.size(), overlays.stations[i].call);
+        MakeSprites(names, font, labelColour);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kStation);
+        for (const QPointF& dot : layout.dots)
+            painter.drawEllipse(dot, 3, 3);
+    }
+    for (const auto& [i, box] : layout.labels)
+        Label(painter, box, overlays.stations[i].call, font, labelColour);
+
+    if (overlays.from && overlays.to) {
+        painter.setPen(QPen(kPath, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        DrawGeodesic(painter, view, *overlays.from, *overlays.to);
+        const QPointF end = view.ToPixel(projection_.Forward(overlays.to->latitude, overlays.to->longitude));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kPath);
+        painter.drawEllipse(end, 3.5, 3.5);
+        if (pathBox) {
+            painter.setBrush(QColor(255, 255, 255, 210));
+            painter.drawRoundedRect(*pathBox, 3, 3);
+            const QFont bold = LabelFont(painter.font(), 9, true);
+            painter.setFont(bold);
+            painter.setPen(kPath.darker(130));
+            painter.drawText(*pathBox, Qt::AlignCenter, PathText(overlays));
+        }
+    }
+
+    // The centre station.
+    const QPointF centre = view.ToPixel({0, 0});
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.drawLine(centre - QPointF(7, 0), centre + QPointF(7, 0));
+    painter.drawLine(centre - QPointF(0, 7), centre + QPointF(0, 7));
+    painter.restore();
+}
+
+}  // namespace map

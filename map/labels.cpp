@@ -183,7 +183,22 @@ void MapRenderer::MakeSprites(const std::vector<std::pair<QSizeF, QString>>& lab
 }
 
 
-void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board) const
+bool MapRenderer::PlaceText(LabelBoard& board, const QRectF& box, const QString& text, const QFont& font,
+                            const QColor& colour, bool compass)
+{
+    if (!board.Place(box))
+        return false;
+    baseTexts_.push_back({box, text, font, colour, compass});
+    return true;
+}
+
+void MapRenderer::DrawBaseTexts(QPainter& painter) const
+{
+    for (const BaseText& t : baseTexts_)
+        Label(painter, t.box, t.text, t.font, t.colour);
+}
+
+void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board)
 {
     const QPointF centre = view.ToPixel({0, 0});
     const QRectF frame(0, 0, view.size.width(), view.size.height());
@@ -197,7 +212,6 @@ void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilomet
     std::vector<double> steps{100, 250, 500, 1000};
     for (double d = 2500; d * unitMetres < projection_.RimRadius(); d += 2500)
         steps.push_back(d);
-    std::vector<std::pair<QRectF, QString>> labels;
     for (double d : steps) {
         const double radius = d * unitMetres / view.metresPerPixel;
         if (radius < 6)
@@ -205,55 +219,77 @@ void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilomet
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, radius, radius);
-        // The label where the ring first shows, from north round to the
-        // east, where it meets no other label; else none.
+        // The name sits on its ring, centred on it, where it first finds room
+        // from north-north-east round; a ring smaller than its name gets none
+        // (the name would cover the smaller rings and the home).
         const QString text = QStringLiteral("%1 %2").arg(d, 0, 'f', 0).arg(unit);
-        const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
-        for (int azimuth = 20; azimuth < 380; azimuth += 15) {
+        const QSizeF size(metrics.horizontalAdvance(text) + 4, metrics.height());
+        if (radius < size.width())
+            continue;
+        for (int azimuth = 20; azimuth < 380; azimuth += 10) {
             const double a = azimuth * M_PI / 180;
             const QPointF at(centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a));
-            const QRectF box(at + QPointF(3, -3 - size.height()), size);
-            if (frame.adjusted(2, 2, -2, -2).contains(box) && board.Place(box)) {
-                labels.emplace_back(box, text);
+            const QRectF box(at - QPointF(size.width() / 2, size.height() / 2), size);
+            if (frame.adjusted(2, 2, -2, -2).contains(box) && PlaceText(board, box, text, font, kRing.darker(150)))
                 break;
-            }
         }
     }
-    for (const auto& [box, text] : labels)
-        Label(painter, box, text, font, kRing.darker(150));
 }
 
-
-void MapRenderer::DrawCompass(QPainter& painter, const MapView& view) const
+void MapRenderer::PlaceCompass(const QFont& base, const MapView& view, LabelBoard& board)
 {
-    static const char* const kNames[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    static const char* const kNames[] = {"N", "E", "S", "W", "NE", "SE", "SW", "NW"};  // the four first
+    static const int kAzimuths[] = {0, 90, 180, 270, 45, 135, 225, 315};
     const QPointF centre = view.ToPixel({0, 0});
-    const QRectF inner = QRectF(0, 0, view.size.width(), view.size.height()).adjusted(14, 12, -14, -12);
-    const QFont font = LabelFont(painter.font(), 11, true);
-    painter.setFont(font);
-    painter.setPen(QColor(40, 40, 40));
+    const QRectF frame(0, 0, view.size.width(), view.size.height());
+    const QRectF inner = frame.adjusted(14, 12, -14, -12);
+    const QFont font = LabelFont(base, 11, true);
     const QFontMetricsF metrics(font);
     const double rim = projection_.RimRadius() / view.metresPerPixel;
     for (int i = 0; i < 8; ++i) {
-        const double a = i * 45 * M_PI / 180;
+        const double a = kAzimuths[i] * M_PI / 180;
         const QPointF dir(std::sin(a), -std::cos(a));
-        // At the rim when it shows, else where the bearing leaves the picture.
+        // At the rim when it shows, else where the bearing leaves the picture
+        // (kept a little inside it).
         double t = rim + 12;
-        if (!inner.contains(centre + t * dir)) {
-            if (!inner.contains(centre))
-                return;  // the centre is off the picture: the bearings do not start here
+        const bool onRim = inner.contains(centre + t * dir);
+        if (!onRim) {
+            if (!frame.contains(centre))
+                continue;  // the home is off the picture: the bearings do not start here
             double best = std::numeric_limits<double>::infinity();
-            if (dir.x() > 1e-9) best = std::min(best, (inner.right() - centre.x()) / dir.x());
-            if (dir.x() < -1e-9) best = std::min(best, (inner.left() - centre.x()) / dir.x());
-            if (dir.y() > 1e-9) best = std::min(best, (inner.bottom() - centre.y()) / dir.y());
-            if (dir.y() < -1e-9) best = std::min(best, (inner.top() - centre.y()) / dir.y());
-            t = best;
+            auto exit = [&](double gap, double d) {
+                if (std::fabs(d) > 1e-9 && gap / d > 0)
+                    best = std::min(best, gap / d);
+            };
+            exit(inner.right() - centre.x(), dir.x());
+            exit(inner.left() - centre.x(), dir.x());
+            exit(inner.bottom() - centre.y(), dir.y());
+            exit(inner.top() - centre.y(), dir.y());
+            t = std::isinf(best) ? 0 : best;
         }
-        const QPointF at = centre + t * dir;
+        QPointF at = centre + t * dir;
+        at = QPointF(std::clamp(at.x(), inner.left(), inner.right()), std::clamp(at.y(), inner.top(), inner.bottom()));
         const QString text = QString::fromLatin1(kNames[i]);
-        const double w = metrics.horizontalAdvance(text);
-        painter.drawText(QRectF(at.x() - w / 2, at.y() - metrics.height() / 2, w, metrics.height()), Qt::AlignCenter,
-                         text);
+        const QSizeF size(metrics.horizontalAdvance(text) + 4, metrics.height());
+        // Along the edge the letter meets (or round the rim) step by step
+        // away from the spot until it is free.
+        const QPointF along = onRim ? QPointF(-dir.y(), dir.x())
+                              : (std::fabs(at.x() - inner.left()) < 1 || std::fabs(at.x() - inner.right()) < 1)
+                                  ? QPointF(0, 1)
+                                  : QPointF(1, 0);
+        // First on towards where the bearing points along it, then back the other way.
+        const double step = 0.6 * std::max(size.width(), size.height());
+        const double toward = QPointF::dotProduct(dir, along) >= 0 ? 1 : -1;
+        const QRectF room = frame.adjusted(2, 2, -2, -2);
+        for (int k = 0; k <= 40; ++k) {
+            const double shift = (k <= 20 ? k : 20 - k) * toward * step;
+            QRectF box(at + shift * along - QPointF(size.width() / 2, size.height() / 2), size);
+            // Pushed inside the picture whole (a letter by a side is half outside).
+            box.moveLeft(std::clamp(box.left(), room.left(), room.right() - box.width()));
+            box.moveTop(std::clamp(box.top(), room.top(), room.bottom() - box.height()));
+            if (PlaceText(board, box, text, font, QColor(40, 40, 40), true))
+                break;
+        }
     }
 }
 

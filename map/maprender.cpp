@@ -3,6 +3,7 @@
 #include "platform/numtext.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 
 namespace map {
 
@@ -135,8 +136,8 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& b
         if (high < 2.5 * metrics.height() || wide < 1.5 * width)
             return;
         const QRectF box(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height());
-        if (board.Place(box))
-            Label(painter, box, text, font, colour);
+        if (frame.contains(box))  // a name cut by the edge reads as another
+            PlaceText(board, box, text, font, colour);
     };
     if (!squareLabels) {
         // The fields' middles and sizes in metres are kept per centre; a
@@ -160,8 +161,8 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& b
             if (f.high / view.metresPerPixel < 2.5 * metrics.height() || f.wide / view.metresPerPixel < 1.5 * width)
                 continue;
             const QRectF box(at.x() - width / 2 - 2, at.y() - metrics.height() / 2, width + 4, metrics.height());
-            if (board.Place(box))
-                Label(painter, box, f.name, font, colour);
+            if (frame.contains(box))
+                PlaceText(board, box, f.name, font, colour);
         }
         return;
     }
@@ -247,14 +248,21 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
     }
 
     LabelBoard board(view.size);
-    DrawGrid(painter, view, board);
+    baseTexts_.clear();
+    // The home's cross is kept clear of names.
+    board.Take(QRectF(centre - QPointF(9, 9), QSizeF(18, 18)));
+    PlaceCompass(painter.font(), view, board);
     DrawRings(painter, view, kilometres, board);
+    DrawGrid(painter, view, board);
     painter.setPen(QPen(QColor(60, 60, 60), 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, rim, rim);
-    DrawCompass(painter, view);
+    // On a raster picture the names go into the base too; on any other
+    // painter (a printer) they come once, with PaintOverlays, over the dots.
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster)
+        DrawBaseTexts(painter);
     painter.restore();
-    baseLabels_ = board.All();
+    baseLabels_.assign(board.All().begin() + 1, board.All().end());
     baseLabelsView_ = view;
 }
 

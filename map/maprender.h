@@ -7,6 +7,8 @@
 #include "map/geodata.h"
 #include "map/projection.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
@@ -142,6 +144,13 @@ public:
     // The labels the last base picture placed (fields, squares, rings), and
     // the path label for these overlays.
     std::vector<QRectF> BaseLabels(const MapView& view) const;
+    // The same with their texts: ring, field and square names, and the compass letters.
+    struct BaseName {
+        QRectF box;
+        QString text;
+        bool compass = false;
+    };
+    std::vector<BaseName> BaseNames(const MapView& view) const;
     std::optional<QRectF> PathLabel(const MapView& view, const Overlays& overlays) const;
 
     FromCentre Measure(const GeoPoint& point) const;
@@ -150,9 +159,18 @@ private:
     struct Layer;
     Layer& LayerFor(int kind, int level);
     void DrawLines(QPainter& painter, const MapView& view, Layer& layer, bool fill);
+    // The lines are drawn; their names are placed on the board and kept in
+    // baseTexts_, drawn once every line (and in PaintOverlays every dot) is down.
     void DrawGrid(QPainter& painter, const MapView& view, LabelBoard& board);
-    void DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board) const;
-    void DrawCompass(QPainter& painter, const MapView& view) const;
+    void DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board);
+    // The compass letters go on the board first: at the rim, else where their
+    // bearing leaves the picture, else as near there along the edge as is free.
+    void PlaceCompass(const QFont& base, const MapView& view, LabelBoard& board);
+    bool PlaceText(LabelBoard& board, const QRectF& box, const QString& text, const QFont& font, const QColor& colour,
+                   bool compass = false);
+    void DrawBaseTexts(QPainter& painter) const;
+    // Whether the last base picture was drawn for this view.
+    bool BaseIsFor(const MapView& view) const;
     void DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
     std::vector<QPointF> GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
 
@@ -208,6 +226,14 @@ private:
     };
     std::vector<FieldMark> fieldMarks_;
     std::vector<QRectF> baseLabels_;
+    struct BaseText {
+        QRectF box;
+        QString text;
+        QFont font;
+        QColor colour;
+        bool compass;
+    };
+    std::vector<BaseText> baseTexts_;
     MapView baseLabelsView_;
     std::vector<std::unique_ptr<Layer>> layers_;
     std::array<LineSet, 2> grid_;  // field and square lines

@@ -87,11 +87,25 @@ std::optional<QRectF> MapRenderer::PathLabel(const MapView& view, const Overlays
     return first;
 }
 
-std::vector<QRectF> MapRenderer::BaseLabels(const MapView& view) const
+bool MapRenderer::BaseIsFor(const MapView& view) const
 {
     const MapView& v = baseLabelsView_;
-    if (v.size != view.size || v.metresPerPixel != view.metresPerPixel || v.middle.x != view.middle.x ||
-        v.middle.y != view.middle.y)
+    return v.size == view.size && v.metresPerPixel == view.metresPerPixel && v.middle.x == view.middle.x &&
+           v.middle.y == view.middle.y;
+}
+
+std::vector<MapRenderer::BaseName> MapRenderer::BaseNames(const MapView& view) const
+{
+    std::vector<BaseName> names;
+    if (BaseIsFor(view))
+        for (const BaseText& t : baseTexts_)
+            names.push_back({t.box, t.text, t.compass});
+    return names;
+}
+
+std::vector<QRectF> MapRenderer::BaseLabels(const MapView& view) const
+{
+    if (!BaseIsFor(view))
         return {};
     return baseLabels_;
 }
@@ -118,7 +132,9 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
 
     const QFont font = LabelFont(painter.font(), 8, false);
     const std::optional<QRectF> pathBox = PathLabel(view, overlays);
+    const QPointF home = view.ToPixel({0, 0});
     std::vector<QRectF> taken = BaseLabels(view);
+    taken.emplace_back(home - QPointF(9, 9), QSizeF(18, 18));
     if (pathBox)
         taken.push_back(*pathBox);
     StationLayout& layout = layout_;
@@ -148,6 +164,12 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
         painter.setPen(Qt::NoPen);
         painter.setBrush(kPath);
         painter.drawEllipse(end, 3.5, 3.5);
+    }
+    // The base's names over the dots and lines (the path's own label may
+    // still have to lie over them).
+    if (BaseIsFor(view))
+        DrawBaseTexts(painter);
+    if (overlays.from && overlays.to) {
         if (pathBox) {
             painter.setBrush(QColor(255, 255, 255, 210));
             painter.drawRoundedRect(*pathBox, 3, 3);
@@ -159,10 +181,9 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     }
 
     // The centre station.
-    const QPointF centre = view.ToPixel({0, 0});
     painter.setPen(QPen(Qt::black, 1.5));
-    painter.drawLine(centre - QPointF(7, 0), centre + QPointF(7, 0));
-    painter.drawLine(centre - QPointF(0, 7), centre + QPointF(0, 7));
+    painter.drawLine(home - QPointF(7, 0), home + QPointF(7, 0));
+    painter.drawLine(home - QPointF(0, 7), home + QPointF(0, 7));
     painter.restore();
 }
 

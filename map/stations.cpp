@@ -133,9 +133,18 @@ void MapRenderer::LayOut(const MapView& view, const std::vector<MapStation>& sta
             labelCalls_[i] = stations[i].call;
             width = float(advances.Width(stations[i].call));
         }
-        const QRectF box(x + 5, y - height / 2, width + 2, height);
-        if (frame.contains(box) && board.Place(box))
-            out.labels.emplace_back(i, box);
+        // Right of the dot first, then left, then above and below it.
+        const double wide = width + 2;
+        const QPointF spots[] = {{x + 5, y - height / 2}, {x - 5 - wide, y - height / 2}, {x + 3, y - 3 - height},
+                                 {x + 3, y + 3},          {x - 3 - wide, y - 3 - height}, {x - 3 - wide, y + 3},
+                                 {x - wide / 2, y - 5 - height}, {x - wide / 2, y + 5}};
+        for (const QPointF& spot : spots) {
+            const QRectF box(spot, QSizeF(wide, height));
+            if (frame.contains(box) && board.Place(box)) {
+                out.labels.emplace_back(i, box);
+                break;
+            }
+        }
     }
 }
 

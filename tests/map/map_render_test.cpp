@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -339,6 +340,46 @@ TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
 
 // The renderer keeps each label's width between frames: an edited call
 // (same stations, same places) is measured again.
+// A call blocked on its right by other names goes in a free spot round its
+// dot; only a dot boxed in all round goes without.
+TEST(MapRender, ACallTakesAnyFreeSpotNearItsDot)
+{
+    map::MapRenderer renderer(std::make_shared<map::MapData>());
+    renderer.SetCentre(kEm13na);
+    const MapView view = FixedView();
+    const std::vector<map::MapStation> stations{{QStringLiteral("K5AAA"), {34.0, -95.0}}};
+    const QPointF dot = renderer.PlaceStations(view, stations, QFont())[0].dot;
+    auto block = [&](double dx, double dy, double w, double h) { return QRectF(dot + QPointF(dx, dy), QSizeF(w, h)); };
+    struct Case {
+        const char* name;
+        std::vector<QRectF> taken;
+        bool labelled;
+    };
+    const std::vector<Case> cases{
+        {"free", {}, true},
+        {"right taken", {block(4, -30, 80, 60)}, true},
+        {"both sides taken", {block(4, -2, 80, 4), block(-84, -2, 80, 4)}, true},
+        {"all but below", {block(-84, -40, 168, 38), block(4, -2, 80, 4), block(-84, -2, 80, 4)}, true},
+        {"boxed in", {block(-90, -40, 180, 38), block(4, -8, 86, 50), block(-90, -8, 86, 50), block(-90, 2, 180, 40)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF label = renderer.PlaceStations(view, stations, QFont(), c.taken)[0].label;
+        EXPECT_EQ(!label.isEmpty(), c.labelled);
+        if (label.isEmpty())
+            continue;
+        for (const QRectF& t : c.taken)
+            EXPECT_FALSE(label.intersects(t));
+        // Near the dot, and not over it.
+        const QPointF nearest(std::clamp(dot.x(), label.left(), label.right()),
+                              std::clamp(dot.y(), label.top(), label.bottom()));
+        const double gap = std::hypot(nearest.x() - dot.x(), nearest.y() - dot.y());
+        EXPECT_GE(gap, 2.9);
+        EXPECT_LE(gap, 8.0);
+    }
+}
+
 TEST(MapRender, EditedCallGetsALabelOfItsOwnWidth)
 {
     map::MapRenderer renderer(std::make_shared<map::MapData>());
@@ -447,6 +488,75 @@ TEST(MapRender, LabelsKeepApartAndStayReadable)
             pathInk += c.red() > 150 && c.green() < 60 && c.blue() > 60;
         }
     EXPECT_GT(pathInk, 5) << "the label is not beside the path";
+}
+
+// The base's names from homes near each edge and corner of the view and at
+// the whole Earth: none over another or over the home, none cut by the
+// edge, the compass letters all there and apart; ring names on their ring.
+TEST(MapRender, BaseNamesKeepApartWholeAndOffTheHome)
+{
+    struct Case {
+        const char* name;
+        GeoPoint home;
+        double zoom;
+        QPointF homeAt;  // where the home lands in the 1000 x 800 view
+        bool kilometres;
+    };
+    const std::vector<Case> cases{
+        {"whole Earth", kEm13na, 1, {500, 400}, false},
+        {"GD18 2x west", {-41.3, -149.0}, 2, {980, 400}, false},
+        {"near the bottom", kEm13na, 4, {500, 785}, true},
+        {"near the top", {64.1, -21.9}, 8, {500, 15}, true},
+        {"bottom left corner", {-33.9, 18.4}, 2, {20, 780}, true},
+        {"top right corner", {1.35, 103.8}, 16, {985, 12}, false},
+        {"left edge", {61.2, -149.9}, 32, {10, 400}, true},
+    };
+    const QStringList compass{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    map::MapRenderer renderer(InstalledData());
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.SetCentre(c.home);
+        MapView view;
+        view.size = QSize(1000, 800);
+        view.metresPerPixel = map::WidestMetresPerPixel(view.size) / c.zoom;
+        view.middle = {(500 - c.homeAt.x()) * view.metresPerPixel, (c.homeAt.y() - 400) * view.metresPerPixel};
+        const QImage image = renderer.RenderBase(view, c.kilometres);
+        image.save(folder + QStringLiteral("/names_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        ASSERT_LT(std::hypot(view.ToPixel({0, 0}).x() - c.homeAt.x(), view.ToPixel({0, 0}).y() - c.homeAt.y()), 0.5);
+        const auto names = renderer.BaseNames(view);
+        const QRectF frame(0, 0, 1000, 800), home(c.homeAt - QPointF(7, 7), QSizeF(14, 14));
+        QStringList letters;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto& [box, text, isCompass] = names[i];
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(frame.contains(box)) << "cut by the edge";
+            EXPECT_FALSE(box.intersects(home)) << "over the home";
+            for (std::size_t j = i + 1; j < names.size(); ++j)
+                EXPECT_FALSE(box.intersects(names[j].box)) << "over " << names[j].text.toStdString();
+            if (isCompass)
+                letters << text;
+        }
+        // The home inside the view: every bearing leaves it somewhere, so every letter shows once.
+        letters.sort();
+        QStringList all = compass;
+        all.sort();
+        EXPECT_EQ(letters, all);
+        // A ring's name is centred on its ring.
+        const QPointF centre = view.ToPixel({0, 0});
+        const double unit = c.kilometres ? 1000.0 : 1000.0 / 0.6214;
+        for (const auto& [box, text, isCompass] : names) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^(\\d+) (km|miles)$")).match(text);
+            if (!m.hasMatch())
+                continue;
+            const double radius = m.captured(1).toDouble() * unit / view.metresPerPixel;
+            const QPointF mid = box.center();
+            EXPECT_NEAR(std::hypot(mid.x() - centre.x(), mid.y() - centre.y()), radius, 1.0) << text.toStdString();
+            EXPECT_EQ(m.captured(2), c.kilometres ? QStringLiteral("km") : QStringLiteral("miles"));
+        }
+    }
 }
 
 TEST(MapRender, MissingDataLeavesGridAndStationsWithANote)

@@ -9,12 +9,15 @@
 #include "tests/support/scratch_environment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -122,9 +125,43 @@ public:
     std::vector<QString> RouteLocators() const override { return {}; }
     bool Kilometres() const override { return true; }
     void PickToGrid(const QString&) override {}
+    void Watch(std::function<void(map::HostChange)> changed) override { watcher = std::move(changed); }
     std::unique_ptr<QPrinter> OpenPrinter() override { return nullptr; }
     std::vector<map::HostStation> stations;
+    std::function<void(map::HostChange)> watcher;
 };
+
+// The process's resident memory in MB.
+double ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// What opening the map adds to the program's memory: the outlines read,
+// the window made and its first whole-Earth picture with 100,000 stations.
+// Run it alone (--benchmark_filter=BM_MapOpenMemory): memory the other
+// benchmarks freed would be reused and hide part of it.
+void BM_MapOpenMemory(benchmark::State& state)
+{
+    Host host;
+    host.stations = HostStations();
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        map::MapWindow window(host, map::MapData::Load());
+        window.resize(1000, 800);
+        window.SetCentre(QStringLiteral("EM13NA"));
+        window.Canvas->ShowWholeEarth();
+        window.show();
+        benchmark::DoNotOptimize(window.Canvas->grab());
+        state.counters["addedMB"] = ResidentMegabytes() - before;
+        window.hide();
+    }
+}
+BENCHMARK(BM_MapOpenMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // From "Map" to the first picture with the stations on it (the outlines
 // already read; the window reads them in the background).
@@ -164,7 +201,6 @@ void BM_MapFollowGps(benchmark::State& state)
     for (auto _ : state) {
         lat += 100.0 / 3600 / 111.0;  // 100 km/h, one second
         window.SetCentre(QString::fromStdString(geo::LatLonToGrid(lat, -96.87)));
-        window.RefreshOverlays();
         QCoreApplication::processEvents();
     }
     state.counters["fixes"] = double(state.iterations());

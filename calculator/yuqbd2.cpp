@@ -165,10 +165,37 @@ public:
         form_.Button7Click();
     }
 
+    // The station table's and the rover matrix's models, the result and the
+    // unit box say when they change.
+    void Watch(std::function<void(map::HostChange)> changed) override
+    {
+        for (const QMetaObject::Connection& c : watching_)
+            QObject::disconnect(c);
+        watching_.clear();
+        if (!changed)
+            return;
+        auto tell = [this, changed](QAbstractItemModel* model, map::HostChange change) {
+            auto say = [changed, change] { changed(change); };
+            watching_.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, &form_, say));
+            watching_.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, &form_, say));
+            watching_.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, &form_, say));
+            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                                &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+                watching_.push_back(QObject::connect(model, signal, &form_, say));
+        };
+        if (gridspreadsheet)
+            tell(gridspreadsheet->StringGrid1->model(), map::HostChange::Stations);
+        tell(form_.StringGrid1->model(), map::HostChange::Rest);
+        auto rest = [changed] { changed(map::HostChange::Rest); };
+        watching_.push_back(QObject::connect(&form_.Results(), &calculator::CurrentResult::changed, &form_, rest));
+        watching_.push_back(QObject::connect(form_.CheckBox1, &QCheckBox::toggled, &form_, rest));
+    }
+
     std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }
 
 private:
     TForm1& form_;
+    std::vector<QMetaObject::Connection> watching_;
 };
 }  // namespace
 

@@ -4,12 +4,17 @@
 // a picked locator to the calculator.
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QPrinter;
 
 namespace map {
+
+// What changed, as the host tells the map: the station table, or the rest
+// (the calculator's path, the rover route, the unit).
+enum class HostChange { Stations, Rest };
 
 struct HostStation {
     QString locator;
@@ -32,6 +37,10 @@ public:
     virtual bool Kilometres() const = 0;
     // Puts the locator into the calculator's to-grid box and calculates.
     virtual void PickToGrid(const QString& locator) = 0;
+    // The host calls `changed` after each change of what the map reads, so the
+    // map reads it only then (the station table is the costly part); an
+    // empty function ends the calls.
+    virtual void Watch(std::function<void(HostChange)> changed) = 0;
     // The printer "Print" uses; throws with the text to show when there is none.
     virtual std::unique_ptr<QPrinter> OpenPrinter() = 0;
 };

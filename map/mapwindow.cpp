@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -82,9 +83,7 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
             SaveSettings();
     });
 
-    // The other windows say nothing when their points change; look now and then while shown.
-    refresh_.setInterval(1000);
-    connect(&refresh_, &QTimer::timeout, this, [this] { RefreshOverlays(); });
+    host_.Watch([this](HostChange change) { HostChanged(change); });
 
     QSettings settings = platform::ProgramSettings();
     settings.beginGroup(kSettingsGroup);
@@ -104,6 +103,7 @@ MapWindow::~MapWindow()
     // The reading holds no pointer to the window; its result is dropped
     // (the application waits for its thread pool when it ends).
     loading_.disconnect(this);
+    host_.Watch({});
     // The program ends with the map open: no hide comes first.
     if (isVisible())
         SaveSettings();
@@ -133,28 +133,67 @@ bool MapWindow::SetCentre(const QString& locator)
     return true;
 }
 
-Overlays MapWindow::ReadOverlays() const
+void MapWindow::ReadRest(Overlays& o) const
 {
-    Overlays o;
     o.kilometres = host_.Kilometres();
+    o.from.reset();
+    o.to.reset();
+    o.pathText.clear();
     double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
     if (host_.PathEnds(lat1, lon1, lat2, lon2)) {
         o.from = GeoPoint{lat1, lon1};
         o.to = GeoPoint{lat2, lon2};
         o.pathText = host_.PathText();
     }
-    for (const HostStation& s : host_.Stations())
-        if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
-            o.stations.push_back({s.call.trimmed(), *p});
+    o.route.clear();
     for (const QString& locator : host_.RouteLocators())
         if (const std::optional<GeoPoint> p = DecodeLocator(locator))
             o.route.push_back(*p);
+}
+
+std::vector<MapStation> MapWindow::ReadStations() const
+{
+    std::vector<MapStation> stations;
+    for (const HostStation& s : host_.Stations())
+        if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
+            stations.push_back({s.call.trimmed(), *p});
+    return stations;
+}
+
+Overlays MapWindow::ReadOverlays() const
+{
+    Overlays o;
+    ReadRest(o);
+    o.stations = ReadStations();
     return o;
 }
 
 void MapWindow::RefreshOverlays()
 {
-    Overlays o = ReadOverlays();
+    stationsStale_ = restStale_ = true;
+    RefreshStale();
+}
+
+void MapWindow::HostChanged(HostChange change)
+{
+    (change == HostChange::Stations ? stationsStale_ : restStale_) = true;
+    if (refreshQueued_ || !isVisible())
+        return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] { RefreshStale(); });
+}
+
+void MapWindow::RefreshStale()
+{
+    refreshQueued_ = false;
+    if (!stationsStale_ && !restStale_)
+        return;
+    Overlays o = Canvas->CurrentOverlays();
+    if (restStale_)
+        ReadRest(o);
+    if (stationsStale_)
+        o.stations = ReadStations();
+    stationsStale_ = restStale_ = false;
     if (!SameOverlays(o, Canvas->CurrentOverlays()))
         Canvas->SetOverlays(std::move(o));
 }
@@ -271,22 +310,13 @@ QString MapWindow::NoteText() const { return note_->text(); }
 void MapWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    RefreshOverlays();
-    refresh_.start();
+    RefreshStale();  // what changed while hidden
 }
 
 void MapWindow::hideEvent(QHideEvent* event)
 {
-    refresh_.stop();
     SaveSettings();
     QMainWindow::hideEvent(event);
-}
-
-void MapWindow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        RefreshOverlays();
-    QMainWindow::changeEvent(event);
 }
 
 void MapWindow::SaveSettings() const

@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/stringgrid.h"
 #include "rover/rovermatrix.h"
+#include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 
 #include <QDate>
@@ -55,11 +56,13 @@ public:
     std::vector<QString> RouteLocators() const override { return {}; }
     bool Kilometres() const override { return kilometres; }
     void PickToGrid(const QString& locator) override { picked.push_back(locator); }
+    void Watch(std::function<void(map::HostChange)> changed) override { watcher = std::move(changed); }
     std::unique_ptr<QPrinter> OpenPrinter() override { throw std::runtime_error("no printer here"); }
 
     std::vector<map::HostStation> stations;
     std::vector<QString> picked;
     bool kilometres = true;
+    std::function<void(map::HostChange)> watcher;
 };
 
 class MapWindowTest : public ::testing::Test {
@@ -357,6 +360,59 @@ TEST_F(MapFormsTest, MapEntryCentresOnTheHomeGridAndClickCalculates)
     ASSERT_TRUE(overlays.from && overlays.to);
     EXPECT_NEAR(overlays.to->latitude, 35.2, 0.05);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The map reads the station table when the table says it changed, and not
+// otherwise (no polling): an edit shows without any other event, and with
+// the window hidden it shows when the window is shown again.
+TEST_F(MapFormsTest, StationTableEditsReachTheMapWhenMade)
+{
+    WriteFile("bd.cfg", "W5XYZ\r\n33.02\r\n-96.87\r\nEM13NA\r\n");
+    Start();
+    Form1->Map1->trigger();
+    map::MapWindow* window = Form1->Map();
+    ASSERT_NE(window, nullptr);
+    platform::StringGrid* table = gridspreadsheet->StringGrid1;
+    auto hasStation = [&](const QString& call) {
+        const auto& stations = window->Canvas->CurrentOverlays().stations;
+        return std::any_of(stations.begin(), stations.end(), [&](const map::MapStation& s) { return s.call == call; });
+    };
+    const int row = table->RowCount();
+    table->SetRowCount(row + 1);
+    table->SetCells(0, row, QStringLiteral("FN31PR"));
+    table->SetCells(1, row, QStringLiteral("W1AW"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasStation(QStringLiteral("W1AW")); }, 2000));
+    table->SetCells(1, row, QStringLiteral("W1AX"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasStation(QStringLiteral("W1AX")); }, 2000));
+    EXPECT_FALSE(hasStation(QStringLiteral("W1AW")));
+
+    window->hide();
+    table->SetCells(1, row, QStringLiteral("W1AY"));
+    QTest::qWait(50);
+    EXPECT_TRUE(hasStation(QStringLiteral("W1AX"))) << "read while hidden";
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasStation(QStringLiteral("W1AY")); }, 2000));
+
+    // The unit box too.
+    const bool km = window->Canvas->CurrentOverlays().kilometres;
+    Form1->CheckBox1->setChecked(!Form1->CheckBox1->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Canvas->CurrentOverlays().kilometres != km; }, 2000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A host that says nothing is not read again, however long the window is shown.
+TEST_F(MapWindowTest, AHostIsReadWhenItSaysSoAndOnlyThen)
+{
+    ASSERT_TRUE(host.watcher);
+    host.stations = {{QStringLiteral("EM10MA"), QStringLiteral("W5HOU")}};
+    QTest::qWait(1500);
+    EXPECT_TRUE(canvas->CurrentOverlays().stations.empty());
+    host.watcher(map::HostChange::Stations);
+    host.watcher(map::HostChange::Stations);  // a burst is read once, after it
+    EXPECT_TRUE(canvas->CurrentOverlays().stations.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().stations.size() == 1; }, 2000));
+    window.reset();
+    EXPECT_FALSE(host.watcher) << "the window stopped watching";
 }
 
 TEST_F(MapFormsTest, DragFromTheMapDropsOnTheCalculatorBoxesAndTheRoverMatrix)

@@ -364,7 +364,7 @@ bool ReadBorders(const std::string& file, LineSet& out)
     return ok;
 }
 
-bool ReadDcw(const std::string& file, float tolerance, Outlines& out)
+bool ReadDcw(const std::string& file, float tolerance, Outlines& out, bool countries)
 {
     out = Outlines{};
     NcFile f(file);
@@ -384,8 +384,11 @@ bool ReadDcw(const std::string& file, float tolerance, Outlines& out)
             continue;
         const std::string code = n.substr(0, underscore);
         LineSet* target = nullptr;
-        if (code.size() == 2)
+        if (code.size() == 2) {
+            if (!countries)
+                continue;
             target = &out.countries;
+        }
         else if (code.rfind("US", 0) == 0 || code.rfind("CA", 0) == 0)
             target = &out.states;
         else

@@ -59,12 +59,13 @@ bool ReadShores(const std::string& file, LineSet& out, ShoreAreas* areas = nullp
 // Reads binned_border_<r>.nc: the national borders (level 1).
 bool ReadBorders(const std::string& file, LineSet& out);
 
-// DCW: the rings of every country, and those of the US states and Canadian
-// provinces, thinned to `tolerance` degrees while reading.
+// DCW: the rings of every country (unless `countries` is false), and those
+// of the US states and Canadian provinces, thinned to `tolerance` degrees
+// while reading.
 struct Outlines {
     LineSet countries;
     LineSet states;
 };
-bool ReadDcw(const std::string& file, float tolerance, Outlines& out);
+bool ReadDcw(const std::string& file, float tolerance, Outlines& out, bool countries = true);
 
 }  // namespace map

@@ -3,6 +3,9 @@
 #include <QPainterPath>
 
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 namespace map {
@@ -345,7 +348,20 @@ std::shared_ptr<const MapData> MapData::Load(const DataPaths& paths)
             data->haveShores = true;
         ReadBorders(paths.shoreFolder + "/binned_border" + suffix, data->borders[r]);
     }
-    data->haveDcw = ReadDcw(paths.dcwFile, kDcwTolerance.back(), data->dcw);
+    // The countries fill and outline the land only where no coastlines are
+    // installed (the shores' own bins do it otherwise); the states are kept
+    // as fine as the finest installed coastline level ever draws them.
+    int finest = 1;
+    for (int r = 0; r < kLevels; ++r)
+        if (data->shores[std::size_t(r)].Lines() > 0)
+            finest = r;
+    data->dcwTolerance = kDcwTolerance[std::size_t(finest)];
+    data->haveDcw = ReadDcw(paths.dcwFile, data->dcwTolerance, data->dcw, !data->haveShores);
+#ifdef __GLIBC__
+    // Reading freed far more than it keeps (the files' arrays, the rings
+    // before thinning): give it back rather than hold it while the map is open.
+    malloc_trim(0);
+#endif
     return data;
 }
 
@@ -397,7 +413,7 @@ MapRenderer::Layer& MapRenderer::LayerFor(int kind, int level)
             auto& thinned = (kind == kCountries ? dcwCountries_ : dcwStates_)[level];
             const LineSet& full = kind == kCountries ? data_->dcw.countries : data_->dcw.states;
             if (!thinned)
-                thinned = std::make_unique<LineSet>(kDcwTolerance[level] > kDcwTolerance.back()
+                thinned = std::make_unique<LineSet>(kDcwTolerance[level] > data_->dcwTolerance
                                                         ? Thinned(full, kDcwTolerance[level])
                                                         : full);
             source = thinned.get();

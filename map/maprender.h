@@ -37,7 +37,8 @@ struct MapData {
     std::array<LineSet, kShoreResolutions.size()> shores;  // empty where not installed
     std::array<ShoreAreas, kShoreResolutions.size()> areas;  // the land and water the shores bound
     std::array<LineSet, kShoreResolutions.size()> borders;
-    Outlines dcw;
+    Outlines dcw;  // the countries only when there are no shores
+    float dcwTolerance = 0;  // degrees the DCW rings were thinned to
     bool haveShores = false;
     bool haveDcw = false;
 

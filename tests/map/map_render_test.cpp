@@ -148,8 +148,37 @@ TEST(MapData, InstalledFilesReadInTheirLayout)
     }
     EXPECT_GT(texas, 5);
     EXPECT_GT(data->borders[1].Lines(), 100u);
-    EXPECT_GT(data->dcw.countries.Lines(), 1000u);
+    // The shores' bins fill the land: the country rings are not kept then.
+    EXPECT_EQ(data->dcw.countries.Lines(), 0u);
     EXPECT_GT(data->dcw.states.Lines(), 100u);
+    const auto noShores = map::MapData::Load({"/nonexistent", "/usr/share/gmt-dcw/dcw-gmt.nc"});
+    EXPECT_GT(noShores->dcw.countries.Lines(), 1000u);
+    // Every bin filled: land and water over the whole Earth add up to its
+    // area in degrees (lon x lat, 360 x 180) within the bins' rounding.
+    for (std::size_t r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        double signedArea = 0;
+        const auto& levels = data->areas[r].level;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            const map::LineSet& set = levels[k];
+            for (std::size_t l = 0; l < set.Lines(); ++l) {
+                double a = 0;
+                for (std::uint32_t i = set.start[l], e = set.start[l + 1]; i < e; ++i) {
+                    const std::uint32_t j = i + 1 == e ? set.start[l] : i + 1;
+                    a += double(set.lon[i]) * set.lat[j] - double(set.lon[j]) * set.lat[i];
+                }
+                // Land anticlockwise, lakes and ponds clockwise: as the file keeps
+                // them (a few slivers of no area aside).
+                if (std::fabs(a) > 2e-3)
+                    EXPECT_EQ(a > 0, k % 2 == 0) << "ring " << l << " of level " << k + 1;
+                signedArea += a / 2;
+            }
+        }
+        // Land less lakes plus islands less ponds: about 29 % of the globe's
+        // surface, but in degrees squared the polar land (Antarctica) weighs more.
+        EXPECT_GT(signedArea, 0.25 * 360 * 180);
+        EXPECT_LT(signedArea, 0.45 * 360 * 180);
+    }
     EXPECT_TRUE(data->MissingNote().isEmpty());
 }
 

@@ -120,7 +120,7 @@ public:
         lat1 = 33.02, lon1 = -96.87, lat2 = 41.5, lon2 = -73.2;
         return true;
     }
-    QString PathText() const override { return QStringLiteral("59.7°  1553.1 km."); }
+    QString PathText(bool) const override { return QStringLiteral("59.7°  1553.1 km."); }
     std::vector<map::HostStation> Stations() const override { return stations; }
     std::vector<QString> RouteLocators() const override { return {}; }
     bool Kilometres() const override { return true; }

@@ -123,14 +123,14 @@ public:
         return true;
     }
 
-    QString PathText() const override
+    QString PathText(bool kilometres) const override
     {
         const std::optional<calculator::Result> result = form_.Results().Current();
         if (!result)
             return QString();
         return calculator::AzimuthText(result->azimuth) + QStringLiteral("  ") +
-               (Kilometres() ? calculator::KilometresText(result->kilometres)
-                             : calculator::MilesText(result->kilometres));
+               (kilometres ? calculator::KilometresText(result->kilometres)
+                           : calculator::MilesText(result->kilometres));
     }
 
     std::vector<map::HostStation> Stations() const override
@@ -165,8 +165,8 @@ public:
         form_.Button7Click();
     }
 
-    // The station table's and the rover matrix's models, the result and the
-    // unit box say when they change.
+    // The station table's and the rover matrix's models and the result say
+    // when they change.
     void Watch(std::function<void(map::HostChange)> changed) override
     {
         for (const QMetaObject::Connection& c : watching_)
@@ -188,7 +188,6 @@ public:
         tell(form_.StringGrid1->model(), map::HostChange::Rest);
         auto rest = [changed] { changed(map::HostChange::Rest); };
         watching_.push_back(QObject::connect(&form_.Results(), &calculator::CurrentResult::changed, &form_, rest));
-        watching_.push_back(QObject::connect(form_.CheckBox1, &QCheckBox::toggled, &form_, rest));
     }
 
     std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }

@@ -38,8 +38,10 @@ void MapCanvas::SetRenderer(MapRenderer* renderer)
 void MapCanvas::SetOverlays(Overlays overlays)
 {
     const bool unitChanged = overlays.kilometres != overlays_.kilometres;
-    if (unitChanged)
-        baseValid_ = false;  // the rings' labels change
+    if (unitChanged || overlays.legend != overlays_.legend)
+        baseValid_ = false;  // the rings' labels change, or the names make room for the legend
+    if (renderer_)
+        renderer_->SetLegend(overlays.legend);
     overlays_ = std::move(overlays);
     update();
     // The status line names the unit too: say it again in the new one.

@@ -30,10 +30,11 @@ public:
     virtual bool PathEnds(double& lat1, double& lon1, double& lat2, double& lon2) const = 0;
     // The path's label as the calculator shows that result: its azimuth and
     // distance texts in the map's unit ("0.0°  0.0 km.").
-    virtual QString PathText() const = 0;
+    virtual QString PathText(bool kilometres) const = 0;
     virtual std::vector<HostStation> Stations() const = 0;
     // The rover matrix's FROM locators, top to bottom.
     virtual std::vector<QString> RouteLocators() const = 0;
+    // The calculator's unit: the map's own until the user picks one there.
     virtual bool Kilometres() const = 0;
     // Puts the locator into the calculator's to-grid box and calculates.
     virtual void PickToGrid(const QString& locator) = 0;

@@ -251,6 +251,8 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
     baseTexts_.clear();
     // The home's cross is kept clear of names.
     board.Take(QRectF(centre - QPointF(9, 9), QSizeF(18, 18)));
+    if (legend_)
+        board.Take(LegendBox(view));
     PlaceCompass(painter.font(), view, board);
     DrawRings(painter, view, kilometres, board);
     DrawGrid(painter, view, board);

@@ -63,6 +63,7 @@ struct Overlays {
     std::vector<MapStation> stations;
     std::vector<GeoPoint> route;  // the rover matrix's locators in their order
     bool kilometres = true;
+    bool legend = false;  // a key to the marks in the bottom left corner
 };
 
 // The visible part of the projected plane.
@@ -122,6 +123,10 @@ public:
 
     // For paper printed in grey: a darker sea, so land and water differ in grey too.
     void SetGreyPaper(bool grey) { greyPaper_ = grey; }
+    // A key to the marks in the bottom left corner: the base keeps names off
+    // it, the overlays draw it.
+    void SetLegend(bool on) { legend_ = on; }
+    QRectF LegendBox(const MapView& view) const;
 
     QImage RenderBase(const MapView& view, bool kilometres);
     // The base with any painter (a printer's too), the view's pixels in the
@@ -198,6 +203,8 @@ private:
 
     std::shared_ptr<const MapData> data_;
     bool greyPaper_ = false;
+    bool legend_ = false;
+    void DrawLegend(QPainter& painter, const MapView& view) const;
     Projection projection_;
     GeoPoint centre_;
     mutable std::vector<GeoPoint> stationsFrom_;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFontMetricsF>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QPainter>
@@ -39,7 +40,7 @@ bool SameOverlays(const Overlays& a, const Overlays& b)
     auto sameOptional = [&](const std::optional<GeoPoint>& p, const std::optional<GeoPoint>& q) {
         return p.has_value() == q.has_value() && (!p || same(*p, *q));
     };
-    return a.kilometres == b.kilometres && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
+    return a.kilometres == b.kilometres && a.legend == b.legend && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
            std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
            std::equal(a.stations.begin(), a.stations.end(), b.stations.begin(), b.stations.end(),
                       [&](const MapStation& s, const MapStation& t) { return s.call == t.call && same(s.at, t.at); });
@@ -76,6 +77,13 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     connect(ZoomIn1, &QAction::triggered, this, [this] { Canvas->ZoomAt(Canvas->ZoomPoint(), 2.0); });
     connect(ZoomOut1, &QAction::triggered, this, [this] { Canvas->ZoomAt(Canvas->ZoomPoint(), 0.5); });
     connect(WholeEarth1, &QAction::triggered, this, [this] { Canvas->ShowWholeEarth(); });
+    connect(CentreOn1, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, QStringLiteral("Centre on locator"),
+                                                    QStringLiteral("Locator:"), QLineEdit::Normal, centre_, &ok);
+        if (ok)
+            CentreOnTyped(typed);
+    });
 
     // Quitting may leave the window shown to the end.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -87,6 +95,17 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
 
     QSettings settings = platform::ProgramSettings();
     settings.beginGroup(kSettingsGroup);
+    // The map's own unit, the calculator's until one is picked here.
+    Miles1->setChecked(settings.value(QStringLiteral("miles"), !host_.Kilometres()).toBool());
+    Legend1->setChecked(settings.value(QStringLiteral("legend"), true).toBool());
+    auto remember = [this](const QString& key, bool on) {
+        QSettings s = platform::ProgramSettings();
+        s.beginGroup(kSettingsGroup);
+        s.setValue(key, on);
+        HostChanged(HostChange::Rest);
+    };
+    connect(Miles1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("miles"), on); });
+    connect(Legend1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("legend"), on); });
     if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
         resize(1000, 800);
     const double metresPerPixel = settings.value(QStringLiteral("metresPerPixel"), 0.0).toDouble();
@@ -135,7 +154,8 @@ bool MapWindow::SetCentre(const QString& locator)
 
 void MapWindow::ReadRest(Overlays& o) const
 {
-    o.kilometres = host_.Kilometres();
+    o.kilometres = !Miles1->isChecked();
+    o.legend = Legend1->isChecked();
     o.from.reset();
     o.to.reset();
     o.pathText.clear();
@@ -143,7 +163,7 @@ void MapWindow::ReadRest(Overlays& o) const
     if (host_.PathEnds(lat1, lon1, lat2, lon2)) {
         o.from = GeoPoint{lat1, lon1};
         o.to = GeoPoint{lat2, lon2};
-        o.pathText = host_.PathText();
+        o.pathText = host_.PathText(o.kilometres);
     }
     o.route.clear();
     for (const QString& locator : host_.RouteLocators())
@@ -158,6 +178,14 @@ std::vector<MapStation> MapWindow::ReadStations() const
         if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
             stations.push_back({s.call.trimmed(), *p});
     return stations;
+}
+
+bool MapWindow::CentreOnTyped(const QString& typed)
+{
+    if (SetCentre(typed))
+        return true;
+    StatusLine->showMessage(QStringLiteral("Not a locator: %1").arg(typed.trimmed()));
+    return false;
 }
 
 Overlays MapWindow::ReadOverlays() const

@@ -30,6 +30,8 @@ public:
     // text that is no locator.
     bool SetCentre(const QString& locator);
     QString Centre() const { return centre_; }
+    // "Centre on locator…": a text that is no locator is said in the status line.
+    bool CentreOnTyped(const QString& typed);
 
     // Reads the path, stations and route from the host again.
     void RefreshOverlays();

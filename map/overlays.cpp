@@ -180,10 +180,81 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
         }
     }
 
+    if (overlays.legend)
+        DrawLegend(painter, view);
+
     // The centre station.
     painter.setPen(QPen(Qt::black, 1.5));
     painter.drawLine(home - QPointF(7, 0), home + QPointF(7, 0));
     painter.drawLine(home - QPointF(0, 7), home + QPointF(0, 7));
+    painter.restore();
+}
+
+namespace {
+
+const char* const kLegendRows[] = {"Station", "Path", "Rover route", "Distance ring", "Home"};
+
+}  // namespace
+
+QRectF MapRenderer::LegendBox(const MapView& view) const
+{
+    const QFontMetricsF metrics(LabelFont(QFont(), 8, false));
+    double wide = 0;
+    for (const char* row : kLegendRows)
+        wide = std::max(wide, metrics.horizontalAdvance(QString::fromLatin1(row)));
+    const double rowHeight = metrics.height() + 2;
+    const QSizeF size(wide + 40, rowHeight * std::size(kLegendRows) + 8);
+    return QRectF(QPointF(6, view.size.height() - 6 - size.height()), size);
+}
+
+void MapRenderer::DrawLegend(QPainter& painter, const MapView& view) const
+{
+    const QRectF box = LegendBox(view);
+    const QFont font = LabelFont(painter.font(), 8, false);
+    const QFontMetricsF metrics(font);
+    const double rowHeight = metrics.height() + 2;
+    painter.save();
+    painter.setPen(QPen(QColor(90, 90, 90), 0.8));
+    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < std::size(kLegendRows); ++i) {
+        const double y = box.top() + 4 + rowHeight * (double(i) + 0.5);
+        const QPointF mark(box.left() + 16, y);
+        painter.setBrush(Qt::NoBrush);
+        switch (i) {
+        case 0:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kStation);
+            painter.drawEllipse(mark, 3, 3);
+            break;
+        case 1:
+            painter.setPen(QPen(kPath, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(mark - QPointF(9, 0), mark + QPointF(9, 0));
+            break;
+        case 2:
+            painter.setPen(QPen(kRoute, 2.0, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(mark - QPointF(9, 0), mark + QPointF(9, 0));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kRoute);
+            painter.drawRect(QRectF(mark - QPointF(3, 3), QSizeF(6, 6)));
+            break;
+        case 3: {
+            QPen ring(kRing, 1.0, Qt::DashLine);
+            painter.setPen(ring);
+            painter.drawLine(mark - QPointF(9, 0), mark + QPointF(9, 0));
+            break;
+        }
+        default:
+            painter.setPen(QPen(Qt::black, 1.5));
+            painter.drawLine(mark - QPointF(6, 0), mark + QPointF(6, 0));
+            painter.drawLine(mark - QPointF(0, 6), mark + QPointF(0, 6));
+            break;
+        }
+        painter.setPen(QColor(30, 30, 30));
+        painter.drawText(QPointF(box.left() + 32, y - metrics.height() / 2 + metrics.ascent()),
+                         QString::fromLatin1(kLegendRows[i]));
+    }
     painter.restore();
 }
 

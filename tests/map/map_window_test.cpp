@@ -51,7 +51,7 @@ private:
 class FakeHost : public map::MapHost {
 public:
     bool PathEnds(double&, double&, double&, double&) const override { return false; }
-    QString PathText() const override { return QString(); }
+    QString PathText(bool) const override { return QString(); }
     std::vector<map::HostStation> Stations() const override { return stations; }
     std::vector<QString> RouteLocators() const override { return {}; }
     bool Kilometres() const override { return kilometres; }
@@ -111,10 +111,71 @@ TEST_F(MapWindowTest, HoverTellsLocatorPlaceDistanceAndAzimuth)
     EXPECT_NEAR(parts[3].toDouble(), 32, 3) << status.toStdString();
     EXPECT_NEAR(parts.last().chopped(1).toDouble(), 209, 5) << status.toStdString();
 
-    // Miles chosen elsewhere: the line says them without a move of the pointer.
-    host.kilometres = false;
+    // Miles chosen in the map's menu: the line says them without a move of the pointer.
+    window->Miles1->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->StatusText().contains(QStringLiteral(" miles")); }, 2000))
+        << window->StatusText().toStdString();
+}
+
+// The map's own unit: its first value is the calculator's, then the map's
+// menu decides, remembered for the next window; the calculator's unit
+// changing later leaves it alone.
+TEST_F(MapWindowTest, TheMapKeepsItsOwnUnitAndCentresOnATypedLocator)
+{
+    EXPECT_FALSE(window->Miles1->isChecked());
+    window->Miles1->setChecked(true);
+    host.kilometres = true;
     window->RefreshOverlays();
-    EXPECT_TRUE(window->StatusText().contains(QStringLiteral(" miles"))) << window->StatusText().toStdString();
+    EXPECT_FALSE(canvas->CurrentOverlays().kilometres);
+    const QImage picture = canvas->Picture();
+    ASSERT_FALSE(picture.isNull());
+    window.reset();
+    window = std::make_unique<map::MapWindow>(host, InstalledData());
+    EXPECT_TRUE(window->Miles1->isChecked()) << "not remembered";
+    window->Miles1->setChecked(false);
+
+    host.kilometres = false;
+    window.reset();
+    window = std::make_unique<map::MapWindow>(host, InstalledData());
+    EXPECT_FALSE(window->Miles1->isChecked()) << "the map's choice, not the calculator's";
+
+    ASSERT_TRUE(window->SetCentre(QStringLiteral("EM13NA")));
+    EXPECT_TRUE(window->CentreOnTyped(QStringLiteral(" jo65ha ")));
+    EXPECT_EQ(window->Centre(), QStringLiteral("JO65HA"));
+    EXPECT_FALSE(window->CentreOnTyped(QStringLiteral("ZZ99")));
+    EXPECT_EQ(window->Centre(), QStringLiteral("JO65HA"));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Not a locator: ZZ99"));
+}
+
+// The legend in the bottom left corner: white with the marks' colours, and
+// no name of the base under it.
+TEST_F(MapWindowTest, LegendKeepsItsCornerClear)
+{
+    window->resize(900, 700);
+    QTest::qWait(20);
+    ASSERT_TRUE(window->Legend1->isChecked());
+    window->RefreshOverlays();
+    const QImage picture = canvas->Picture();
+    map::MapRenderer renderer(InstalledData());
+    renderer.SetLegend(true);
+    const QRectF box = renderer.LegendBox(canvas->View());
+    int white = 0, magenta = 0, total = 0;
+    for (int x = int(box.left()) + 2; x < int(box.right()) - 2; ++x)
+        for (int y = int(box.top()) + 2; y < int(box.bottom()) - 2; ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            ++total;
+            white += c.lightness() > 240;
+            magenta += c.red() > 150 && c.green() < 60 && c.blue() > 80;
+        }
+    EXPECT_GT(white, total / 2);
+    EXPECT_GT(magenta, 5) << "no path sample";
+    renderer.SetCentre({33.0208333333, -96.875});
+    renderer.RenderBase(canvas->View(), true);
+    for (const auto& name : renderer.BaseNames(canvas->View()))
+        EXPECT_FALSE(name.box.intersects(box)) << name.text.toStdString();
+
+    window->Legend1->setChecked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas->CurrentOverlays().legend; }, 2000));
 }
 
 TEST_F(MapWindowTest, ClickPicksTheLocatorUnderThePointerButAPanDoesNot)
@@ -393,10 +454,16 @@ TEST_F(MapFormsTest, StationTableEditsReachTheMapWhenMade)
     window->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasStation(QStringLiteral("W1AY")); }, 2000));
 
-    // The unit box too.
-    const bool km = window->Canvas->CurrentOverlays().kilometres;
-    Form1->CheckBox1->setChecked(!Form1->CheckBox1->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Canvas->CurrentOverlays().kilometres != km; }, 2000));
+    // A new result too: the path follows it.
+    Form1->Edit5->setText(QStringLiteral("EM13NA"));
+    Form1->Edit6->setText(QStringLiteral("FN31PR"));
+    Form1->Button7Click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& to = window->Canvas->CurrentOverlays().to;
+            return to && std::fabs(to->latitude - 41.7) < 0.1;
+        },
+        2000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "map/renderrooms.h"
 
+#include "geo/locator.h"
 #include "platform/numtext.h"
 
 #include <QFontMetricsF>
@@ -169,6 +170,48 @@ void MapRenderer::DrawGrid(QPainter& painter, const MapView& view, LabelBoard& b
     const Region region = ViewRegion(projection_, view);
     if (region.all)
         return;
+    // Close in, the sub-squares (2.5' of latitude by 5' of longitude): their
+    // lines, and their six-character names where they fit, before the squares'.
+    const double subPixels = squarePixels / 24;
+    const int subRows = int(std::ceil((region.latMax - region.latMin) * 24)) + 1;
+    const int subCols = int(std::ceil((region.lonMax - region.lonMin) * 12)) + 1;
+    if (subPixels >= 14 && subRows * subCols < 20000) {
+        QPen thin(kGridColour.lighter(140));
+        thin.setWidthF(0.5);
+        painter.setPen(thin);
+        const double lat0 = std::floor(region.latMin * 24) / 24, lon0 = std::floor(region.lonMin * 12) / 12;
+        std::vector<QPointF> line;
+        auto draw = [&](double la0, double lo0, double la1, double lo1) {
+            line.clear();
+            for (int k = 0; k <= 8; ++k) {
+                const double t = k / 8.0;
+                line.push_back(view.ToPixel(projection_.Forward(la0 + t * (la1 - la0), lo0 + t * (lo1 - lo0))));
+            }
+            DrawRuns(painter, line);
+        };
+        const double lat1 = lat0 + subRows / 24.0, lon1 = lon0 + subCols / 12.0;
+        for (int i = 0; i <= subRows; ++i)
+            draw(std::clamp(lat0 + i / 24.0, -90.0, 90.0), lon0, std::clamp(lat0 + i / 24.0, -90.0, 90.0), lon1);
+        for (int j = 0; j <= subCols; ++j)
+            draw(std::max(-90.0, lat0), lon0 + j / 12.0, std::min(90.0, lat1), lon0 + j / 12.0);
+        const QFontMetricsF subMetrics(squareFont);
+        for (int i = 0; i < subRows; ++i)
+            for (int j = 0; j < subCols; ++j) {
+                const double lat = lat0 + (i + 0.5) / 24.0, lon = std::remainder(lon0 + (j + 0.5) / 12.0, 360.0);
+                if (lat <= -90 || lat >= 90)
+                    continue;
+                const QString text = QString::fromStdString(geo::LatLonToGrid(lat, lon));
+                const QPointF at = view.ToPixel(projection_.Forward(lat, lon));
+                const double width = subMetrics.horizontalAdvance(text);
+                const double high = subPixels, wide = subPixels * 2 * std::cos(lat * M_PI / 180);
+                if (high < 2.2 * subMetrics.height() || wide < 1.2 * width)
+                    continue;
+                const QRectF box(at.x() - width / 2 - 2, at.y() - subMetrics.height() / 2, width + 4,
+                                 subMetrics.height());
+                if (frame.contains(box))
+                    PlaceText(board, box, text, squareFont, colour.lighter(115));
+            }
+    }
     for (int lat = int(std::floor(region.latMin)); lat < int(std::ceil(region.latMax)); ++lat) {
         const int latIndex = lat + 90;
         if (latIndex < 0 || latIndex >= 180)

@@ -2,6 +2,8 @@
 // as read, and a fixed render around EM13NA checked pixel by pixel.
 #include "map/maprender.h"
 
+#include "geo/locator.h"
+
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
 
@@ -585,6 +587,33 @@ TEST(MapRender, BaseNamesKeepApartWholeAndOffTheHome)
             EXPECT_NEAR(std::hypot(mid.x() - centre.x(), mid.y() - centre.y()), radius, 1.0) << text.toStdString();
             EXPECT_EQ(m.captured(2), c.kilometres ? QStringLiteral("km") : QStringLiteral("miles"));
         }
+    }
+}
+
+// At the closest zoom the sub-squares have lines and names, each name
+// inside its own sub-square.
+TEST(MapRender, SubSquaresShowCloseIn)
+{
+    map::MapRenderer renderer(InstalledData());
+    for (const GeoPoint& home : {kEm13na, GeoPoint{64.13, -21.9}, GeoPoint{-33.9, 18.4}, GeoPoint{25.03, 121.56}}) {
+        SCOPED_TRACE(testing::Message() << home.latitude << ", " << home.longitude);
+        renderer.SetCentre(home);
+        MapView view;
+        view.size = QSize(1000, 800);
+        view.metresPerPixel = map::ClosestMetresPerPixel(view.size);
+        const QImage image = renderer.RenderBase(view, true);
+        if (home.latitude == kEm13na.latitude)
+            image.save(QStringLiteral(MAP_ARTEFACTS) + QStringLiteral("/subsquares.png"));
+        int named = 0;
+        for (const auto& name : renderer.BaseNames(view)) {
+            if (name.text.size() != 6)
+                continue;
+            ++named;
+            double lat = 0, lon = 0;
+            ASSERT_TRUE(renderer.Proj().Reverse(view.FromPixel(name.box.center()), lat, lon));
+            EXPECT_EQ(QString::fromStdString(geo::LatLonToGrid(lat, lon)), name.text);
+        }
+        EXPECT_GE(named, 4);
     }
 }
 

@@ -126,9 +126,13 @@ public:
     bool Kilometres() const override { return true; }
     void PickToGrid(const QString&) override {}
     void Watch(std::function<void(map::HostChange)> changed) override { watcher = std::move(changed); }
+    std::optional<double> AntennaHeading() const override { return antenna; }
+    std::vector<map::HostFix> GpsTrack() const override { return track; }
     std::unique_ptr<QPrinter> OpenPrinter() override { return nullptr; }
     std::vector<map::HostStation> stations;
     std::function<void(map::HostChange)> watcher;
+    std::optional<double> antenna;
+    std::vector<map::HostFix> track;
 };
 
 // The process's resident memory in MB.

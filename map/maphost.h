@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -19,6 +20,10 @@ enum class HostChange { Stations, Rest };
 struct HostStation {
     QString locator;
     QString call;
+};
+
+struct HostFix {
+    double latitude = 0, longitude = 0;
 };
 
 class MapHost {
@@ -36,6 +41,12 @@ public:
     virtual std::vector<QString> RouteLocators() const = 0;
     // The calculator's unit: the map's own until the user picks one there.
     virtual bool Kilometres() const = 0;
+    // The antenna's true heading in degrees while a rotator is connected and
+    // has reported one; nothing otherwise.
+    virtual std::optional<double> AntennaHeading() const = 0;
+    // While the map follows the GPS: the positions reported since, oldest
+    // first, the last where the vehicle is now; empty otherwise.
+    virtual std::vector<HostFix> GpsTrack() const = 0;
     // Puts the locator into the calculator's to-grid box and calculates.
     virtual void PickToGrid(const QString& locator) = 0;
     // The host calls `changed` after each change of what the map reads, so the

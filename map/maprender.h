@@ -64,6 +64,9 @@ struct Overlays {
     std::vector<GeoPoint> route;  // the rover matrix's locators in their order
     bool kilometres = true;
     bool legend = false;  // a key to the marks in the bottom left corner
+    std::optional<double> antenna;  // the antenna's heading: a wedge from the home
+    double beamWidth = 30;           // degrees across the wedge
+    std::vector<GeoPoint> track;     // the vehicle's track, the last point where it is
 };
 
 // The visible part of the projected plane.
@@ -127,6 +130,11 @@ public:
     // it, the overlays draw it.
     void SetLegend(bool on) { legend_ = on; }
     QRectF LegendBox(const MapView& view) const;
+    // Where the vehicle's mark is drawn, in the view's pixels.
+    QPointF VehiclePixel(const MapView& view, const GeoPoint& at) const
+    {
+        return view.ToPixel(projection_.Forward(at.latitude, at.longitude));
+    }
 
     QImage RenderBase(const MapView& view, bool kilometres);
     // The base with any painter (a printer's too), the view's pixels in the
@@ -205,6 +213,8 @@ private:
     bool greyPaper_ = false;
     bool legend_ = false;
     void DrawLegend(QPainter& painter, const MapView& view) const;
+    void DrawBeam(QPainter& painter, const MapView& view, double heading, double width) const;
+    void DrawVehicle(QPainter& painter, const MapView& view, const std::vector<GeoPoint>& track) const;
     Projection projection_;
     GeoPoint centre_;
     mutable std::vector<GeoPoint> stationsFrom_;

@@ -34,13 +34,20 @@ std::optional<GeoPoint> DecodeLocator(const QString& text)
     return GeoPoint{p.latitude, -p.westLongitude};
 }
 
+bool SamePoint(const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; }
+
 bool SameOverlays(const Overlays& a, const Overlays& b)
 {
-    auto same = [](const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; };
+    auto same = SamePoint;
     auto sameOptional = [&](const std::optional<GeoPoint>& p, const std::optional<GeoPoint>& q) {
         return p.has_value() == q.has_value() && (!p || same(*p, *q));
     };
-    return a.kilometres == b.kilometres && a.legend == b.legend && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
+    auto sameHeading = [](const std::optional<double>& p, const std::optional<double>& q) {
+        return p.has_value() == q.has_value() && (!p || *p == *q);
+    };
+    return a.kilometres == b.kilometres && a.legend == b.legend && sameHeading(a.antenna, b.antenna) &&
+           a.beamWidth == b.beamWidth &&
+           std::equal(a.track.begin(), a.track.end(), b.track.begin(), b.track.end(), same) && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
            std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
            std::equal(a.stations.begin(), a.stations.end(), b.stations.begin(), b.stations.end(),
                       [&](const MapStation& s, const MapStation& t) { return s.call == t.call && same(s.at, t.at); });
@@ -104,6 +111,15 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
         s.setValue(key, on);
         HostChanged(HostChange::Rest);
     };
+    beamWidth_ = std::clamp(settings.value(QStringLiteral("beamWidth"), 30.0).toDouble(), 1.0, 180.0);
+    connect(BeamWidth1, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const int width = QInputDialog::getInt(this, QStringLiteral("Beam width"),
+                                               QStringLiteral("The antenna's beam, degrees across:"),
+                                               int(std::lround(beamWidth_)), 1, 180, 1, &ok);
+        if (ok)
+            SetBeamWidth(width);
+    });
     connect(Miles1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("miles"), on); });
     connect(Legend1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("legend"), on); });
     if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
@@ -147,8 +163,15 @@ bool MapWindow::SetCentre(const QString& locator)
         return true;
     }
     centreSet_ = true;
+    const std::vector<GeoPoint>& track = Canvas->CurrentOverlays().track;
+    const std::optional<QPointF> vehicle =
+        track.empty() ? std::nullopt : std::optional<QPointF>(renderer_->VehiclePixel(Canvas->View(), track.back()));
     renderer_->SetCentre(*p);
     Canvas->CentreChanged();
+    // Following the GPS, a new locator moves the home, not the picture: the
+    // vehicle stays where it was on the screen.
+    if (vehicle)
+        Canvas->PanBy(*vehicle - renderer_->VehiclePixel(Canvas->View(), track.back()));
     return true;
 }
 
@@ -165,6 +188,11 @@ void MapWindow::ReadRest(Overlays& o) const
         o.to = GeoPoint{lat2, lon2};
         o.pathText = host_.PathText(o.kilometres);
     }
+    o.antenna = host_.AntennaHeading();
+    o.beamWidth = beamWidth_;
+    o.track.clear();
+    for (const HostFix& f : host_.GpsTrack())
+        o.track.push_back({f.latitude, f.longitude});
     o.route.clear();
     for (const QString& locator : host_.RouteLocators())
         if (const std::optional<GeoPoint> p = DecodeLocator(locator))
@@ -178,6 +206,15 @@ std::vector<MapStation> MapWindow::ReadStations() const
         if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
             stations.push_back({s.call.trimmed(), *p});
     return stations;
+}
+
+void MapWindow::SetBeamWidth(double degrees)
+{
+    beamWidth_ = std::clamp(degrees, 1.0, 180.0);
+    QSettings settings = platform::ProgramSettings();
+    settings.beginGroup(kSettingsGroup);
+    settings.setValue(QStringLiteral("beamWidth"), beamWidth_);
+    HostChanged(HostChange::Rest);
 }
 
 bool MapWindow::CentreOnTyped(const QString& typed)
@@ -222,8 +259,27 @@ void MapWindow::RefreshStale()
     if (stationsStale_)
         o.stations = ReadStations();
     stationsStale_ = restStale_ = false;
+    const bool moved = !o.track.empty() && (Canvas->CurrentOverlays().track.empty() ||
+                                            !SamePoint(o.track.back(), Canvas->CurrentOverlays().track.back()));
     if (!SameOverlays(o, Canvas->CurrentOverlays()))
         Canvas->SetOverlays(std::move(o));
+    if (moved)
+        KeepVehicleInView();
+}
+
+void MapWindow::KeepVehicleInView()
+{
+    const Overlays& o = Canvas->CurrentOverlays();
+    if (o.track.empty())
+        return;
+    // Once the vehicle leaves the middle of the picture, the picture moves to
+    // put it back in the middle (not at every fix: the map stays still to read).
+    const MapView& view = Canvas->View();
+    const QPointF at = renderer_->VehiclePixel(view, o.track.back());
+    const QRectF middle = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(
+        view.size.width() * 0.2, view.size.height() * 0.2, -view.size.width() * 0.2, -view.size.height() * 0.2);
+    if (!middle.contains(at))
+        Canvas->PanBy(QPointF(view.size.width() / 2.0, view.size.height() / 2.0) - at);
 }
 
 void MapWindow::Pick(const QString& locator)

@@ -32,6 +32,8 @@ public:
     QString Centre() const { return centre_; }
     // "Centre on locator…": a text that is no locator is said in the status line.
     bool CentreOnTyped(const QString& typed);
+    // "Beam width…": the wedge drawn round the antenna's heading, remembered.
+    void SetBeamWidth(double degrees);
 
     // Reads the path, stations and route from the host again.
     void RefreshOverlays();
@@ -64,12 +66,14 @@ private:
     void ReadRest(Overlays& o) const;
     std::vector<MapStation> ReadStations() const;
     void RefreshStale();
+    void KeepVehicleInView();
 
     MapHost& host_;
     std::shared_ptr<const MapData> data_;
     std::unique_ptr<MapRenderer> renderer_;
     QString centre_;
     QLabel* note_ = nullptr;
+    double beamWidth_ = 30;
     bool stationsStale_ = true, restStale_ = true, refreshQueued_ = false;
     QFutureWatcher<std::shared_ptr<const MapData>> loading_;
     bool reading_ = false;

@@ -121,6 +121,9 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                         painter.transform().isIdentity();
 
+    if (overlays.antenna)
+        DrawBeam(painter, view, *overlays.antenna, overlays.beamWidth);
+
     if (overlays.route.size() >= 2) {
         painter.setPen(QPen(kRoute, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (std::size_t i = 1; i < overlays.route.size(); ++i)
@@ -180,6 +183,8 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
         }
     }
 
+    if (!overlays.track.empty())
+        DrawVehicle(painter, view, overlays.track);
     if (overlays.legend)
         DrawLegend(painter, view);
 
@@ -187,6 +192,48 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     painter.setPen(QPen(Qt::black, 1.5));
     painter.drawLine(home - QPointF(7, 0), home + QPointF(7, 0));
     painter.drawLine(home - QPointF(0, 7), home + QPointF(0, 7));
+    painter.restore();
+}
+
+const QColor kBeam(230, 150, 0);
+const QColor kVehicle(0, 90, 200);
+
+void MapRenderer::DrawBeam(QPainter& painter, const MapView& view, double heading, double width) const
+{
+    // Lines from the centre are geodesics at their true azimuth: the beam is
+    // a plain sector of the disc, out to the antipode.
+    const QPointF home = view.ToPixel({0, 0});
+    const double rim = projection_.RimRadius() / view.metresPerPixel;
+    const QRectF disc(home - QPointF(rim, rim), QSizeF(2 * rim, 2 * rim));
+    const double start = 90 - heading - width / 2;  // Qt's angles run anticlockwise from east
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(kBeam.red(), kBeam.green(), kBeam.blue(), 60));
+    painter.drawPie(disc, int(std::lround(start * 16)), int(std::lround(width * 16)));
+    const double a = heading * M_PI / 180;
+    painter.setPen(QPen(kBeam.darker(120), 1.5, Qt::DashDotLine));
+    painter.drawLine(home, home + rim * QPointF(std::sin(a), -std::cos(a)));
+    painter.restore();
+}
+
+void MapRenderer::DrawVehicle(QPainter& painter, const MapView& view, const std::vector<GeoPoint>& track) const
+{
+    painter.save();
+    std::vector<QPointF> line;
+    line.reserve(track.size());
+    for (const GeoPoint& p : track)
+        line.push_back(VehiclePixel(view, p));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kVehicle, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (line.size() >= 2)
+        painter.drawPolyline(line.data(), int(line.size()));
+    const QPointF at = line.back();
+    painter.setPen(QPen(Qt::white, 2.0));
+    painter.setBrush(kVehicle);
+    painter.drawEllipse(at, 6, 6);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawLine(at - QPointF(3, 0), at + QPointF(3, 0));
+    painter.drawLine(at - QPointF(0, 3), at + QPointF(0, 3));
     painter.restore();
 }
 

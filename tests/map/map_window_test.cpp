@@ -57,12 +57,16 @@ public:
     bool Kilometres() const override { return kilometres; }
     void PickToGrid(const QString& locator) override { picked.push_back(locator); }
     void Watch(std::function<void(map::HostChange)> changed) override { watcher = std::move(changed); }
+    std::optional<double> AntennaHeading() const override { return antenna; }
+    std::vector<map::HostFix> GpsTrack() const override { return track; }
     std::unique_ptr<QPrinter> OpenPrinter() override { throw std::runtime_error("no printer here"); }
 
     std::vector<map::HostStation> stations;
     std::vector<QString> picked;
     bool kilometres = true;
     std::function<void(map::HostChange)> watcher;
+    std::optional<double> antenna;
+    std::vector<map::HostFix> track;
 };
 
 class MapWindowTest : public ::testing::Test {
@@ -378,6 +382,70 @@ TEST_F(MapWindowTest, GreyPrintKeepsLandAndSeaApart)
     EXPECT_GT(count[std::size_t(first)], inked / 10);
     EXPECT_GT(count[std::size_t(second)], inked / 10) << "one shade only: " << first;
     EXPECT_GE(std::abs(first - second), 40) << first << " against " << second;
+}
+
+// The antenna's heading as a wedge from the home, as wide as set; the
+// vehicle as a mark at its own position with its track, the picture kept
+// round it and still when the home moves to the vehicle's new locator.
+TEST_F(MapWindowTest, BeamWedgeAndVehicleMark)
+{
+    const QImage plain = canvas->Picture();
+    window->SetBeamWidth(40);
+    host.antenna = 60.0;
+    host.watcher(map::HostChange::Rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().antenna.has_value(); }, 2000));
+    QImage picture = canvas->Picture();
+    const QPointF home = canvas->View().ToPixel({0, 0});
+    // Inside the wedge (60° +- 20°) the picture turns amber (less blue), outside not.
+    auto tinted = [&](double azimuth, double r) {
+        const double a = azimuth * M_PI / 180;
+        int hits = 0;
+        for (int k = -3; k <= 3; ++k) {
+            const QPoint at = (home + (r + k) * QPointF(std::sin(a), -std::cos(a))).toPoint();
+            hits += plain.pixelColor(at).blue() - picture.pixelColor(at).blue() > 25;
+        }
+        return hits;
+    };
+    for (const double azimuth : {45.0, 60.0, 75.0})
+        EXPECT_GE(tinted(azimuth, 150), 5) << azimuth;
+    for (const double azimuth : {30.0, 90.0, 240.0})
+        EXPECT_LE(tinted(azimuth, 150), 1) << azimuth;
+    host.antenna.reset();
+    host.watcher(map::HostChange::Rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->CurrentOverlays().antenna.has_value(); }, 2000));
+
+    // The vehicle a little north-east of the home, then on.
+    host.track = {{33.05, -96.85}, {33.10, -96.80}, {33.15, -96.75}};
+    host.watcher(map::HostChange::Rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().track.size() == 3; }, 2000));
+    picture = canvas->Picture();
+    const QPointF car = PixelOf(33.15, -96.75);
+    int blue = 0;
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor c = picture.pixelColor(car.toPoint() + QPoint(dx, dy));
+            blue += c.blue() > 150 && c.red() < 60;
+        }
+    EXPECT_GT(blue, 10) << "no mark at the position itself";
+    // Where a point is in the window's picture, for the centre it has now.
+    auto pixelNow = [&](double lat, double lon) {
+        const geo::GridPoint c = geo::GridToLatLon(window->Centre().toStdString());
+        map::Projection p;
+        p.SetCentre(c.latitude, -c.westLongitude);
+        return canvas->View().ToPixel(p.Forward(lat, lon));
+    };
+    // The home follows the vehicle's locator: the picture does not jump.
+    ASSERT_TRUE(window->SetCentre(QString::fromStdString(geo::LatLonToGrid(33.15, -96.75))));
+    EXPECT_NEAR(pixelNow(33.15, -96.75).x(), car.x(), 0.5);
+    EXPECT_NEAR(pixelNow(33.15, -96.75).y(), car.y(), 0.5);
+    // Driving out of the middle of the picture brings the picture round it.
+    const QRectF middle(canvas->width() * 0.2, canvas->height() * 0.2, canvas->width() * 0.6, canvas->height() * 0.6);
+    host.track.push_back({44.0, -80.0});
+    ASSERT_FALSE(middle.contains(pixelNow(44.0, -80.0)));
+    host.watcher(map::HostChange::Rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().track.size() == 4; }, 2000));
+    const QPointF far = pixelNow(44.0, -80.0);
+    EXPECT_TRUE(middle.contains(far)) << far.x() << ", " << far.y();
 }
 
 TEST(MapWindowNote, MissingDataIsSaidInTheStatusLine)

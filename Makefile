@@ -20,6 +20,7 @@ RUN_PACKAGES += libhamlib-dev            # build and run: rotator control (Hamli
 RUN_PACKAGES += libgps-dev               # build and run: position from gpsd (libgps)
 RUN_PACKAGES += libxlsxwriter-dev        # build and run: spreadsheet export (libxlsxwriter)
 RUN_PACKAGES += libnetcdf-dev            # build and run: map data (GSHHG, DCW) read with netCDF
+RUN_PACKAGES += libnova-dev              # build and run: the Sun's place (the map's day and night)
 RUN_PACKAGES += gmt-gshhg-low gmt-dcw    # run: coastlines and borders for the map
 RUN_PACKAGES += fonts-liberation fonts-dejavu-core  # run: the windows' and the printouts' fonts
 

@@ -67,6 +67,7 @@ struct Overlays {
     std::optional<double> antenna;  // the antenna's heading: a wedge from the home
     double beamWidth = 30;           // degrees across the wedge
     std::vector<GeoPoint> track;     // the vehicle's track, the last point where it is
+    std::optional<GeoPoint> sun;     // where the Sun is overhead: night shaded, the grey line drawn
 };
 
 // The visible part of the projected plane.
@@ -213,6 +214,10 @@ private:
     bool greyPaper_ = false;
     bool legend_ = false;
     void DrawLegend(QPainter& painter, const MapView& view) const;
+    void DrawDayNight(QPainter& painter, const MapView& view, const GeoPoint& sun) const;
+    mutable QImage night_;  // the last shading, and what it was made for
+    mutable MapView nightView_;
+    mutable GeoPoint nightSun_, nightCentre_;
     void DrawBeam(QPainter& painter, const MapView& view, double heading, double width) const;
     void DrawVehicle(QPainter& painter, const MapView& view, const std::vector<GeoPoint>& track) const;
     Projection projection_;

@@ -1,11 +1,13 @@
 #include "map/mapwindow.h"
 
+#include "astro/sun.h"
 #include "geo/locator.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -46,6 +48,7 @@ bool SameOverlays(const Overlays& a, const Overlays& b)
         return p.has_value() == q.has_value() && (!p || *p == *q);
     };
     return a.kilometres == b.kilometres && a.legend == b.legend && sameHeading(a.antenna, b.antenna) &&
+           sameOptional(a.sun, b.sun) &&
            a.beamWidth == b.beamWidth &&
            std::equal(a.track.begin(), a.track.end(), b.track.begin(), b.track.end(), same) && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
            std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
@@ -122,6 +125,14 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     });
     connect(Miles1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("miles"), on); });
     connect(Legend1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("legend"), on); });
+    // Day and night move with the clock: the Sun is looked up again each minute while shown.
+    DayNight1->setChecked(settings.value(QStringLiteral("dayNight"), false).toBool());
+    connect(DayNight1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("dayNight"), on); });
+    sunClock_.setInterval(60 * 1000);
+    connect(&sunClock_, &QTimer::timeout, this, [this] {
+        if (DayNight1->isChecked())
+            HostChanged(HostChange::Rest);
+    });
     if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
         resize(1000, 800);
     const double metresPerPixel = settings.value(QStringLiteral("metresPerPixel"), 0.0).toDouble();
@@ -189,6 +200,11 @@ void MapWindow::ReadRest(Overlays& o) const
         o.pathText = host_.PathText(o.kilometres);
     }
     o.antenna = host_.AntennaHeading();
+    o.sun.reset();
+    if (DayNight1->isChecked()) {
+        const astro::SubsolarPoint s = astro::SubsolarPointAt(double(QDateTime::currentSecsSinceEpoch()));
+        o.sun = GeoPoint{s.latitude, s.longitude};
+    }
     o.beamWidth = beamWidth_;
     o.track.clear();
     for (const HostFix& f : host_.GpsTrack())
@@ -395,10 +411,12 @@ void MapWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     RefreshStale();  // what changed while hidden
+    sunClock_.start();
 }
 
 void MapWindow::hideEvent(QHideEvent* event)
 {
+    sunClock_.stop();
     SaveSettings();
     QMainWindow::hideEvent(event);
 }

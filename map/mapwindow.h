@@ -8,6 +8,7 @@
 
 #include <QFutureWatcher>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
@@ -74,6 +75,7 @@ private:
     QString centre_;
     QLabel* note_ = nullptr;
     double beamWidth_ = 30;
+    QTimer sunClock_;
     bool stationsStale_ = true, restStale_ = true, refreshQueued_ = false;
     QFutureWatcher<std::shared_ptr<const MapData>> loading_;
     bool reading_ = false;

@@ -121,6 +121,8 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                         painter.transform().isIdentity();
 
+    if (overlays.sun)
+        DrawDayNight(painter, view, *overlays.sun);
     if (overlays.antenna)
         DrawBeam(painter, view, *overlays.antenna, overlays.beamWidth);
 
@@ -192,6 +194,50 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
     painter.setPen(QPen(Qt::black, 1.5));
     painter.drawLine(home - QPointF(7, 0), home + QPointF(7, 0));
     painter.drawLine(home - QPointF(0, 7), home + QPointF(0, 7));
+    painter.restore();
+}
+
+void MapRenderer::DrawDayNight(QPainter& painter, const MapView& view, const GeoPoint& sun) const
+{
+    // The Sun's height at each point of a coarse grid over the view, made
+    // into a small picture drawn smoothly over the map: night darker beyond
+    // civil twilight, the grey line (the Sun on the horizon) as a grey band.
+    constexpr int kStep = 6;
+    const bool same = !night_.isNull() && nightView_.size == view.size &&
+                      nightView_.metresPerPixel == view.metresPerPixel && nightView_.middle.x == view.middle.x &&
+                      nightView_.middle.y == view.middle.y && nightSun_.latitude == sun.latitude &&
+                      nightSun_.longitude == sun.longitude && nightCentre_.latitude == centre_.latitude &&
+                      nightCentre_.longitude == centre_.longitude;
+    if (!same) {
+        const int w = view.size.width() / kStep + 2, h = view.size.height() / kStep + 2;
+        night_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        const double sinD = std::sin(sun.latitude * M_PI / 180), cosD = std::cos(sun.latitude * M_PI / 180);
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(night_.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                double lat = 0, lon = 0;
+                if (!projection_.Reverse(view.FromPixel(QPointF(x * kStep, y * kStep)), lat, lon)) {
+                    line[x] = 0;
+                    continue;
+                }
+                const double phi = lat * M_PI / 180;
+                const double height =
+                    sinD * std::sin(phi) + cosD * std::cos(phi) * std::cos((lon - sun.longitude) * M_PI / 180);
+                // sin(-6°) = -0.105: the end of civil twilight.
+                const double dark = std::clamp((0.01 - height) / 0.115, 0.0, 1.0);
+                const double grey = std::max(0.0, 1 - std::fabs(height) / 0.02);
+                const int a = int(std::lround(std::max(dark * 95, grey * 150)));
+                const int shade = grey * 150 > dark * 95 ? 80 : 20;
+                line[x] = qPremultiply(qRgba(shade, shade, shade + 30, a));
+            }
+        }
+        nightView_ = view;
+        nightSun_ = sun;
+        nightCentre_ = centre_;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(-kStep / 2.0, -kStep / 2.0, night_.width() * kStep, night_.height() * kStep), night_);
     painter.restore();
 }
 

@@ -617,6 +617,46 @@ TEST(MapRender, SubSquaresShowCloseIn)
     }
 }
 
+// Day and night: beside the point under the Sun the map is as it was; round
+// the opposite point darker; where the Sun is on the horizon, the grey line.
+TEST(MapRender, NightIsShadedAndTheGreyLineDrawn)
+{
+    map::MapRenderer renderer(InstalledData());
+    for (const GeoPoint& sun : {GeoPoint{0.0, 0.0}, GeoPoint{23.4, -100.0}, GeoPoint{-20.0, 150.0}}) {
+        SCOPED_TRACE(testing::Message() << "Sun over " << sun.latitude << ", " << sun.longitude);
+        renderer.SetCentre(kEm13na);
+        MapView view;
+        view.size = QSize(1000, 800);
+        view.metresPerPixel = map::WidestMetresPerPixel(view.size);
+        map::Overlays plain;
+        map::Overlays shaded;
+        shaded.sun = sun;
+        const QImage day = renderer.Render(view, plain), night = renderer.Render(view, shaded);
+        auto light = [&](const QImage& image, double lat, double lon) {
+            const QPointF at = view.ToPixel(renderer.Proj().Forward(lat, lon));
+            int sum = 0;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    sum += image.pixelColor(at.toPoint() + QPoint(dx, dy)).lightness();
+            return sum / 25;
+        };
+        // Points 10° from the subsolar point, from the antisolar one, and on the terminator.
+        double lat = 0, lon = 0;
+        const GeographicLib::Geodesic sphere(6371e3, 0);
+        sphere.Direct(sun.latitude, sun.longitude, 30, 10 * 111195, lat, lon);
+        EXPECT_NEAR(light(night, lat, lon), light(day, lat, lon), 2) << "day side shaded";
+        sphere.Direct(-sun.latitude, sun.longitude + 180, 30, 10 * 111195, lat, lon);
+        EXPECT_LT(light(night, lat, lon), light(day, lat, lon) - 20) << "night side not shaded";
+        sphere.Direct(sun.latitude, sun.longitude, 100, 90 * 111195, lat, lon);
+        const QPointF edge = view.ToPixel(renderer.Proj().Forward(lat, lon));
+        const QColor c = night.pixelColor(edge.toPoint());
+        EXPECT_LT(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 60) << c.name().toStdString();
+        EXPECT_LT(light(night, lat, lon), light(day, lat, lon) - 20) << "no grey line";
+        if (sun.latitude == 23.4)
+            night.save(QStringLiteral(MAP_ARTEFACTS) + QStringLiteral("/daynight.png"));
+    }
+}
+
 TEST(MapRender, MissingDataLeavesGridAndStationsWithANote)
 {
     QTemporaryDir empty;

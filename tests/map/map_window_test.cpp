@@ -8,7 +8,14 @@
 #include "platform/dragdata.h"
 #include "platform/settings.h"
 #include "platform/stringgrid.h"
+#include "rotator/rotator.h"
+#include "rotator/rotatorwindow.h"
 #include "rover/rovermatrix.h"
+#include "rotator/rotctld.h"
+#include "gps/fakegpsd.h"
+#include "gps/nmealog.h"
+#include "gps/tracker.h"
+#include "gps/gpsform.h"
 #include "stations/gssheet.h"
 #include "support/forms_fixture.h"
 
@@ -548,6 +555,102 @@ TEST_F(MapWindowTest, AHostIsReadWhenItSaysSoAndOnlyThen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().stations.size() == 1; }, 2000));
     window.reset();
     EXPECT_FALSE(host.watcher) << "the window stopped watching";
+}
+
+// A real rotctld behind the rotator window: the map's wedge follows the
+// antenna's read heading, and goes when the rotator is disconnected.
+TEST_F(MapFormsTest, TheAntennaOfARealRotatorShowsAsAWedge)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    QSettings settings = platform::ProgramSettings();
+    settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
+    settings.setValue(QStringLiteral("rotator/port"), server.Address());
+    settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
+    settings.sync();
+    WriteFile("bd.cfg", "W5XYZ\r\n33.02\r\n-96.87\r\nEM13NA\r\n");
+    Start();
+    rotator::RotatorWindow* rotor = rotator::Window();
+    ASSERT_NE(rotor, nullptr);
+    rotor->SetPollInterval(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rotor->IsConnected(); }, 10000))
+        << rotor->ConnectionLabel->text().toStdString();
+    Form1->Map1->trigger();
+    map::MapWindow* window = Form1->Map();
+    ASSERT_NE(window, nullptr);
+    window->resize(800, 600);
+    window->Canvas->SetMetresPerPixel(3000);
+
+    rotator::TurnAntenna(75.0);
+    auto shown = [&](double azimuth) {
+        const auto& a = window->Canvas->CurrentOverlays().antenna;
+        return a && std::fabs(*a - azimuth) < 0.1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(75.0); }, 20000))
+        << (rotor->Heading() ? *rotor->Heading() : -1.0);
+    // The picture: amber along 75°, not along 200°.
+    const QImage picture = window->Canvas->Picture();
+    const QPointF home = window->Canvas->View().ToPixel({0, 0});
+    auto amber = [&](double azimuth) {
+        const double a = azimuth * M_PI / 180;
+        const QColor c = picture.pixelColor((home + 120 * QPointF(std::sin(a), -std::cos(a))).toPoint());
+        return c.blue() < c.red() - 30;
+    };
+    EXPECT_TRUE(amber(75.0) || amber(73.0) || amber(77.0));
+    EXPECT_FALSE(amber(200.0));
+
+    rotor->Disconnect();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Canvas->CurrentOverlays().antenna; }, 5000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A real gpsd (gpsfake) with the map following: the vehicle's mark lies at
+// the reported position itself, not at its sub-square's centre, with the
+// track behind it.
+TEST_F(MapFormsTest, TheVehicleFromARealGpsdShowsAtItsPosition)
+{
+    const QString missing = testgps::FakeGpsd::Missing();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    testgps::FakeGpsd fake(work.path());
+    WriteFile("bd.cfg", "W5XYZ\r\n33.02\r\n-96.87\r\nEM13NA\r\n");
+    Start();
+    gps::SaveAddress({QStringLiteral("127.0.0.1"), fake.Port()});
+    Form1->Map1->trigger();
+    map::MapWindow* window = Form1->Map();
+    ASSERT_NE(window, nullptr);
+    window->resize(800, 600);
+    fake.Start(testgps::DriveLog(10), 0.1);
+    GpsForm->FollowGPS1->trigger();
+    window->Canvas->SetMetresPerPixel(200);
+    const auto& track = window->Canvas->CurrentOverlays().track;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track.size() >= 3; }, 30000)) << fake.Output().toStdString();
+    const gps::Tracker* tracker = gps::Instance();
+    ASSERT_TRUE(tracker && tracker->LastPosition());
+    const gps::Position now = *tracker->LastPosition();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track.back().latitude == now.latitude; }, 5000));
+    EXPECT_DOUBLE_EQ(track.back().longitude, now.longitude);
+    const geo::GridPoint middle = geo::GridToLatLon(now.locator.toStdString());
+    EXPECT_GT(std::hypot(middle.latitude - now.latitude, -middle.westLongitude - now.longitude), 0.005)
+        << "the drive should not lie on a sub-square's centre";
+    // The mark at that position in the picture.
+    const QImage picture = window->Canvas->Picture();
+    map::Projection p;
+    const geo::GridPoint c = geo::GridToLatLon(window->Centre().toStdString());
+    p.SetCentre(c.latitude, -c.westLongitude);
+    const QPoint at = window->Canvas->View().ToPixel(p.Forward(now.latitude, now.longitude)).toPoint();
+    int blue = 0;
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor k = picture.pixelColor(at + QPoint(dx, dy));
+            blue += k.blue() > 150 && k.red() < 60;
+        }
+    EXPECT_GT(blue, 10) << at.x() << ", " << at.y();
+    fake.Stop();
 }
 
 TEST_F(MapFormsTest, DragFromTheMapDropsOnTheCalculatorBoxesAndTheRoverMatrix)

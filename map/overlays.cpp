@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintEngine>
+#include <QPainterPath>
 
 namespace map {
 
@@ -212,11 +213,21 @@ void MapRenderer::DrawDayNight(QPainter& painter, const MapView& view, const Geo
         const int w = view.size.width() / kStep + 2, h = view.size.height() / kStep + 2;
         night_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         const double sinD = std::sin(sun.latitude * M_PI / 180), cosD = std::cos(sun.latitude * M_PI / 180);
+        // The grey line at least two cells wide, or it breaks into dots.
+        const double band = std::max(0.02, 2.0 * kStep * view.metresPerPixel / 6.371e6);
         for (int y = 0; y < h; ++y) {
             auto* line = reinterpret_cast<QRgb*>(night_.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 double lat = 0, lon = 0;
-                if (!projection_.Reverse(view.FromPixel(QPointF(x * kStep, y * kStep)), lat, lon)) {
+                Projected at = view.FromPixel(QPointF(x * kStep, y * kStep));
+                // A cell beyond the rim takes the shade just inside it, so the
+                // smooth drawing has no light seam along the rim.
+                const double r = std::hypot(at.x, at.y), inside = projection_.RimRadius() * 0.999;
+                if (r > inside) {
+                    at.x *= inside / r;
+                    at.y *= inside / r;
+                }
+                if (!projection_.Reverse(at, lat, lon)) {
                     line[x] = 0;
                     continue;
                 }
@@ -225,7 +236,7 @@ void MapRenderer::DrawDayNight(QPainter& painter, const MapView& view, const Geo
                     sinD * std::sin(phi) + cosD * std::cos(phi) * std::cos((lon - sun.longitude) * M_PI / 180);
                 // sin(-6°) = -0.105: the end of civil twilight.
                 const double dark = std::clamp((0.01 - height) / 0.115, 0.0, 1.0);
-                const double grey = std::max(0.0, 1 - std::fabs(height) / 0.02);
+                const double grey = std::max(0.0, 1 - std::fabs(height) / band);
                 const int a = int(std::lround(std::max(dark * 95, grey * 150)));
                 const int shade = grey * 150 > dark * 95 ? 80 : 20;
                 line[x] = qPremultiply(qRgba(shade, shade, shade + 30, a));
@@ -236,6 +247,11 @@ void MapRenderer::DrawDayNight(QPainter& painter, const MapView& view, const Geo
         nightCentre_ = centre_;
     }
     painter.save();
+    // Only on the Earth's disc: the cells beyond the rim are empty.
+    const double rim = projection_.RimRadius() / view.metresPerPixel;
+    QPainterPath disc;
+    disc.addEllipse(view.ToPixel({0, 0}), rim, rim);
+    painter.setClipPath(disc, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRectF(-kStep / 2.0, -kStep / 2.0, night_.width() * kStep, night_.height() * kStep), night_);
     painter.restore();

@@ -1,6 +1,7 @@
 // The map at 1,000 x 800 pixels around EM13NA with the installed (low)
 // GSHHG coastlines and the DCW outlines: one frame after a pan or zoom step
-// (base and overlays, with 100,000 stations or none), opening the window
+// (base and overlays, with 100,000 stations or none, or with day and night
+// and the antenna's wedge), opening the window
 // with the stations, and following a GPS that reports once a second.
 // The outlines of a detail level are projected once, outside the timing, as
 // the window does on its first picture at that level.
@@ -58,7 +59,7 @@ std::vector<map::MapStation> Stations()
 }
 
 // widthKm: how much of the Earth the picture spans across.
-void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations)
+void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations, bool night = false)
 {
     if (!Data()->haveShores || !Data()->haveDcw) {
         state.SkipWithError("gmt-gshhg-low or gmt-dcw not installed");
@@ -76,6 +77,10 @@ void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations)
     overlays.from = map::GeoPoint{33.02, -96.87};
     overlays.to = map::GeoPoint{41.5, -73.2};
     overlays.pathText = QStringLiteral("59.7°  1553.1 km.");
+    if (night) {  // the Sun over the Indian Ocean: the grey line crosses the picture
+        overlays.sun = map::GeoPoint{-10.0, 80.0};
+        overlays.antenna = 45.0;
+    }
     renderer.Render(view, overlays);  // the level's projection and the stations', once
     const double startScale = view.metresPerPixel;
     int step = 0;
@@ -101,6 +106,10 @@ void BM_MapZoomWholeEarth(benchmark::State& state) { Frame(state, 42000, true, f
 void BM_MapPanContinent(benchmark::State& state) { Frame(state, 5000, false, false); }
 void BM_MapZoomContinent(benchmark::State& state) { Frame(state, 5000, true, false); }
 void BM_MapPanWholeEarthStations(benchmark::State& state) { Frame(state, 42000, false, true); }
+// Day and night shaded and the antenna's wedge drawn: the shading is made
+// again for each new view.
+void BM_MapPanWholeEarthNight(benchmark::State& state) { Frame(state, 42000, false, false, true); }
+void BM_MapPanContinentNight(benchmark::State& state) { Frame(state, 5000, false, false, true); }
 void BM_MapZoomWholeEarthStations(benchmark::State& state) { Frame(state, 42000, true, true); }
 void BM_MapPanContinentStations(benchmark::State& state) { Frame(state, 5000, false, true); }
 void BM_MapZoomContinentStations(benchmark::State& state) { Frame(state, 5000, true, true); }
@@ -108,6 +117,8 @@ BENCHMARK(BM_MapPanWholeEarth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapZoomWholeEarth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapPanContinent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapZoomContinent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanWholeEarthNight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanContinentNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapPanWholeEarthStations)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapZoomWholeEarthStations)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapPanContinentStations)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -307,6 +307,7 @@ void MapRenderer::PaintBase(QPainter& painter, const MapView& view, bool kilomet
     if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster)
         DrawBaseTexts(painter);
     painter.restore();
+    // Without the home's box (the first taken): PaintOverlays keeps the calls off it itself.
     baseLabels_.assign(board.All().begin() + 1, board.All().end());
     baseLabelsView_ = view;
 }

@@ -1,6 +1,7 @@
 // The map window under the pointer: hover, click, wheel, drag to pan, drags
 // onto the calculator and the rover matrix, remembered zoom, a missing-data
 // note; and the main window's "Map" entry.
+#include "astro/sun.h"
 #include "calculator/yuqbd2.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
@@ -20,6 +21,7 @@
 #include "support/forms_fixture.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QPdfWriter>
 #include <QProcess>
@@ -453,6 +455,25 @@ TEST_F(MapWindowTest, BeamWedgeAndVehicleMark)
     ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().track.size() == 4; }, 2000));
     const QPointF far = pixelNow(44.0, -80.0);
     EXPECT_TRUE(middle.contains(far)) << far.x() << ", " << far.y();
+}
+
+// "Day and night" puts the Sun where astro says it is now, remembered for
+// the next window, and off again takes it away.
+TEST_F(MapWindowTest, DayAndNightFollowTheSunNow)
+{
+    EXPECT_FALSE(window->DayNight1->isChecked());
+    EXPECT_FALSE(canvas->CurrentOverlays().sun);
+    window->DayNight1->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().sun.has_value(); }, 2000));
+    const astro::SubsolarPoint now = astro::SubsolarPointAt(double(QDateTime::currentSecsSinceEpoch()));
+    EXPECT_NEAR(canvas->CurrentOverlays().sun->latitude, now.latitude, 0.05);
+    EXPECT_NEAR(std::remainder(canvas->CurrentOverlays().sun->longitude - now.longitude, 360.0), 0.0, 0.1);
+    window.reset();
+    window = std::make_unique<map::MapWindow>(host, InstalledData());
+    EXPECT_TRUE(window->DayNight1->isChecked()) << "not remembered";
+    window->DayNight1->setChecked(false);
+    window->RefreshOverlays();
+    EXPECT_FALSE(window->Canvas->CurrentOverlays().sun);
 }
 
 TEST(MapWindowNote, MissingDataIsSaidInTheStatusLine)

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 
 namespace map {
@@ -38,10 +39,17 @@ void MapCanvas::SetRenderer(MapRenderer* renderer)
 void MapCanvas::SetOverlays(Overlays overlays)
 {
     const bool unitChanged = overlays.kilometres != overlays_.kilometres;
-    if (unitChanged || overlays.legend != overlays_.legend)
+    // The legend's rows: the base's names keep off its box.
+    auto legend = [](const Overlays& o) {
+        return o.legend ? std::array<bool, 4>{true, o.antenna.has_value(), !o.track.empty(), o.sun.has_value()}
+                        : std::array<bool, 4>{};
+    };
+    if (unitChanged || legend(overlays) != legend(overlays_))
         baseValid_ = false;  // the rings' labels change, or the names make room for the legend
-    if (renderer_)
-        renderer_->SetLegend(overlays.legend);
+    if (renderer_) {
+        const std::array<bool, 4> rows = legend(overlays);
+        renderer_->SetLegend(rows[0], rows[1], rows[2], rows[3]);
+    }
     overlays_ = std::move(overlays);
     update();
     // The status line names the unit too: say it again in the new one.

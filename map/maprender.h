@@ -129,7 +129,14 @@ public:
     void SetGreyPaper(bool grey) { greyPaper_ = grey; }
     // A key to the marks in the bottom left corner: the base keeps names off
     // it, the overlays draw it.
-    void SetLegend(bool on) { legend_ = on; }
+    // `beam`, `vehicle` and `night` add their rows.
+    void SetLegend(bool on, bool beam = false, bool vehicle = false, bool night = false)
+    {
+        legend_ = on;
+        legendBeam_ = beam;
+        legendVehicle_ = vehicle;
+        legendNight_ = night;
+    }
     QRectF LegendBox(const MapView& view) const;
     // Where the vehicle's mark is drawn, in the view's pixels.
     QPointF VehiclePixel(const MapView& view, const GeoPoint& at) const
@@ -212,7 +219,9 @@ private:
 
     std::shared_ptr<const MapData> data_;
     bool greyPaper_ = false;
-    bool legend_ = false;
+    bool legend_ = false, legendBeam_ = false, legendVehicle_ = false, legendNight_ = false;
+    // The legend's rows as shown: which mark, and its name.
+    std::vector<std::pair<int, QString>> LegendRows() const;
     void DrawLegend(QPainter& painter, const MapView& view) const;
     void DrawDayNight(QPainter& painter, const MapView& view, const GeoPoint& sun) const;
     mutable QImage night_;  // the last shading, and what it was made for

@@ -299,20 +299,31 @@ void MapRenderer::DrawVehicle(QPainter& painter, const MapView& view, const std:
     painter.restore();
 }
 
-namespace {
-
-const char* const kLegendRows[] = {"Station", "Path", "Rover route", "Distance ring", "Home"};
-
-}  // namespace
+std::vector<std::pair<int, QString>> MapRenderer::LegendRows() const
+{
+    std::vector<std::pair<int, QString>> rows{{0, QStringLiteral("Station")},
+                                              {1, QStringLiteral("Path")},
+                                              {2, QStringLiteral("Rover route")},
+                                              {3, QStringLiteral("Distance ring")},
+                                              {4, QStringLiteral("Home")}};
+    if (legendBeam_)
+        rows.emplace_back(5, QStringLiteral("Antenna beam"));
+    if (legendVehicle_)
+        rows.emplace_back(6, QStringLiteral("Vehicle and track"));
+    if (legendNight_)
+        rows.emplace_back(7, QStringLiteral("Night, grey line"));
+    return rows;
+}
 
 QRectF MapRenderer::LegendBox(const MapView& view) const
 {
     const QFontMetricsF metrics(LabelFont(QFont(), 8, false));
     double wide = 0;
-    for (const char* row : kLegendRows)
-        wide = std::max(wide, metrics.horizontalAdvance(QString::fromLatin1(row)));
+    const auto rows = LegendRows();
+    for (const auto& row : rows)
+        wide = std::max(wide, metrics.horizontalAdvance(row.second));
     const double rowHeight = metrics.height() + 2;
-    const QSizeF size(wide + 40, rowHeight * std::size(kLegendRows) + 8);
+    const QSizeF size(wide + 40, rowHeight * double(rows.size()) + 8);
     return QRectF(QPointF(6, view.size.height() - 6 - size.height()), size);
 }
 
@@ -327,11 +338,12 @@ void MapRenderer::DrawLegend(QPainter& painter, const MapView& view) const
     painter.setBrush(QColor(255, 255, 255, 225));
     painter.drawRoundedRect(box, 3, 3);
     painter.setFont(font);
-    for (std::size_t i = 0; i < std::size(kLegendRows); ++i) {
+    const auto rows = LegendRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const double y = box.top() + 4 + rowHeight * (double(i) + 0.5);
         const QPointF mark(box.left() + 16, y);
         painter.setBrush(Qt::NoBrush);
-        switch (i) {
+        switch (rows[i].first) {
         case 0:
             painter.setPen(Qt::NoPen);
             painter.setBrush(kStation);
@@ -354,15 +366,31 @@ void MapRenderer::DrawLegend(QPainter& painter, const MapView& view) const
             painter.drawLine(mark - QPointF(9, 0), mark + QPointF(9, 0));
             break;
         }
-        default:
+        case 4:
             painter.setPen(QPen(Qt::black, 1.5));
             painter.drawLine(mark - QPointF(6, 0), mark + QPointF(6, 0));
             painter.drawLine(mark - QPointF(0, 6), mark + QPointF(0, 6));
             break;
+        case 5:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(kBeam.red(), kBeam.green(), kBeam.blue(), 110));
+            painter.drawPie(QRectF(mark - QPointF(9, 9), QSizeF(18, 18)), 60 * 16, 60 * 16);
+            break;
+        case 6:
+            painter.setPen(QPen(kVehicle, 2.0, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(mark - QPointF(9, 0), mark);
+            painter.setPen(QPen(Qt::white, 1.5));
+            painter.setBrush(kVehicle);
+            painter.drawEllipse(mark + QPointF(3, 0), 4.5, 4.5);
+            break;
+        default:
+            painter.setPen(QPen(QColor(80, 80, 110), 1.0));
+            painter.setBrush(QColor(20, 20, 50, 95));
+            painter.drawRect(QRectF(mark - QPointF(9, 5), QSizeF(18, 10)));
+            break;
         }
         painter.setPen(QColor(30, 30, 30));
-        painter.drawText(QPointF(box.left() + 32, y - metrics.height() / 2 + metrics.ascent()),
-                         QString::fromLatin1(kLegendRows[i]));
+        painter.drawText(QPointF(box.left() + 32, y - metrics.height() / 2 + metrics.ascent()), rows[i].second);
     }
     painter.restore();
 }

@@ -187,6 +187,28 @@ TEST_F(MapWindowTest, LegendKeepsItsCornerClear)
     for (const auto& name : renderer.BaseNames(canvas->View()))
         EXPECT_FALSE(name.box.intersects(box)) << name.text.toStdString();
 
+    // With the antenna's wedge and the vehicle on the map their rows join the
+    // legend, and the base's names keep off the taller box.
+    host.antenna = 90.0;
+    host.track = {{33.05, -96.85}};
+    host.watcher(map::HostChange::Rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->CurrentOverlays().antenna.has_value(); }, 2000));
+    renderer.SetLegend(true, true, true, false);
+    const QRectF taller = renderer.LegendBox(canvas->View());
+    EXPECT_GT(taller.height(), box.height() + 20);
+    const QImage withRows = canvas->Picture();
+    int blueMark = 0;
+    // The only blue in the legend is the vehicle's row (the new rows come last).
+    for (int x = int(taller.left()) + 2; x < int(taller.left()) + 30; ++x)
+        for (int y = int(taller.top()) + 2; y < int(taller.bottom()) - 2; ++y) {
+            const QColor c = withRows.pixelColor(x, y);
+            blueMark += c.blue() > 150 && c.red() < 60;
+        }
+    EXPECT_GT(blueMark, 5) << "no vehicle row";
+    renderer.RenderBase(canvas->View(), true);
+    for (const auto& name : renderer.BaseNames(canvas->View()))
+        EXPECT_FALSE(name.box.intersects(taller)) << name.text.toStdString();
+
     window->Legend1->setChecked(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas->CurrentOverlays().legend; }, 2000));
 }

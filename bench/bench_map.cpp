@@ -1,6 +1,7 @@
 // The map at 1,000 x 800 pixels around EM13NA with the installed (low)
 // GSHHG coastlines and the DCW outlines: one frame after a pan or zoom step
-// (base and overlays, with 100,000 stations or none), opening the window
+// (base and overlays, with 100,000 stations or none, or with day and night
+// and the antenna's wedge), opening the window
 // with the stations, and following a GPS that reports once a second.
 // The outlines of a detail level are projected once, outside the timing, as
 // the window does on its first picture at that level.
@@ -9,12 +10,15 @@
 #include "tests/support/scratch_environment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +59,7 @@ std::vector<map::MapStation> Stations()
 }
 
 // widthKm: how much of the Earth the picture spans across.
-void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations)
+void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations, bool night = false)
 {
     if (!Data()->haveShores || !Data()->haveDcw) {
         state.SkipWithError("gmt-gshhg-low or gmt-dcw not installed");
@@ -73,6 +77,10 @@ void Frame(benchmark::State& state, double widthKm, bool zoom, bool stations)
     overlays.from = map::GeoPoint{33.02, -96.87};
     overlays.to = map::GeoPoint{41.5, -73.2};
     overlays.pathText = QStringLiteral("59.7°  1553.1 km.");
+    if (night) {  // the Sun over the Indian Ocean: the grey line crosses the picture
+        overlays.sun = map::GeoPoint{-10.0, 80.0};
+        overlays.antenna = 45.0;
+    }
     renderer.Render(view, overlays);  // the level's projection and the stations', once
     const double startScale = view.metresPerPixel;
     int step = 0;
@@ -98,6 +106,10 @@ void BM_MapZoomWholeEarth(benchmark::State& state) { Frame(state, 42000, true, f
 void BM_MapPanContinent(benchmark::State& state) { Frame(state, 5000, false, false); }
 void BM_MapZoomContinent(benchmark::State& state) { Frame(state, 5000, true, false); }
 void BM_MapPanWholeEarthStations(benchmark::State& state) { Frame(state, 42000, false, true); }
+// Day and night shaded and the antenna's wedge drawn: the shading is made
+// again for each new view.
+void BM_MapPanWholeEarthNight(benchmark::State& state) { Frame(state, 42000, false, false, true); }
+void BM_MapPanContinentNight(benchmark::State& state) { Frame(state, 5000, false, false, true); }
 void BM_MapZoomWholeEarthStations(benchmark::State& state) { Frame(state, 42000, true, true); }
 void BM_MapPanContinentStations(benchmark::State& state) { Frame(state, 5000, false, true); }
 void BM_MapZoomContinentStations(benchmark::State& state) { Frame(state, 5000, true, true); }
@@ -105,6 +117,8 @@ BENCHMARK(BM_MapPanWholeEarth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapZoomWholeEarth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapPanContinent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapZoomContinent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanWholeEarthNight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanContinentNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapPanWholeEarthStations)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapZoomWholeEarthStations)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapPanContinentStations)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -117,14 +131,52 @@ public:
         lat1 = 33.02, lon1 = -96.87, lat2 = 41.5, lon2 = -73.2;
         return true;
     }
-    QString PathText() const override { return QStringLiteral("59.7°  1553.1 km."); }
+    QString PathText(bool) const override { return QStringLiteral("59.7°  1553.1 km."); }
     std::vector<map::HostStation> Stations() const override { return stations; }
     std::vector<QString> RouteLocators() const override { return {}; }
     bool Kilometres() const override { return true; }
     void PickToGrid(const QString&) override {}
+    void Watch(std::function<void(map::HostChange)> changed) override { watcher = std::move(changed); }
+    std::optional<double> AntennaHeading() const override { return antenna; }
+    std::vector<map::HostFix> GpsTrack() const override { return track; }
     std::unique_ptr<QPrinter> OpenPrinter() override { return nullptr; }
     std::vector<map::HostStation> stations;
+    std::function<void(map::HostChange)> watcher;
+    std::optional<double> antenna;
+    std::vector<map::HostFix> track;
 };
+
+// The process's resident memory in MB.
+double ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// What opening the map adds to the program's memory: the outlines read,
+// the window made and its first whole-Earth picture with 100,000 stations.
+// Run it alone (--benchmark_filter=BM_MapOpenMemory): memory the other
+// benchmarks freed would be reused and hide part of it.
+void BM_MapOpenMemory(benchmark::State& state)
+{
+    Host host;
+    host.stations = HostStations();
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        map::MapWindow window(host, map::MapData::Load());
+        window.resize(1000, 800);
+        window.SetCentre(QStringLiteral("EM13NA"));
+        window.Canvas->ShowWholeEarth();
+        window.show();
+        benchmark::DoNotOptimize(window.Canvas->grab());
+        state.counters["addedMB"] = ResidentMegabytes() - before;
+        window.hide();
+    }
+}
+BENCHMARK(BM_MapOpenMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // From "Map" to the first picture with the stations on it (the outlines
 // already read; the window reads them in the background).
@@ -164,7 +216,6 @@ void BM_MapFollowGps(benchmark::State& state)
     for (auto _ : state) {
         lat += 100.0 / 3600 / 111.0;  // 100 km/h, one second
         window.SetCentre(QString::fromStdString(geo::LatLonToGrid(lat, -96.87)));
-        window.RefreshOverlays();
         QCoreApplication::processEvents();
     }
     state.counters["fixes"] = double(state.iterations());

@@ -27,6 +27,7 @@
 #include "rover/printgrid.h"
 #include "rover/rovermatrix.h"
 #include "rotator/rotator.h"
+#include "rotator/rotatorwindow.h"
 #include "stations/gssheet.h"
 #include "calculator/DConfig.h"
 
@@ -36,6 +37,7 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QPixmap>
 #include <QPrinter>
@@ -132,14 +134,14 @@ public:
         return true;
     }
 
-    QString PathText() const override
+    QString PathText(bool kilometres) const override
     {
         const std::optional<calculator::Result> result = form_.Results().Current();
         if (!result)
             return QString();
         return calculator::AzimuthText(result->azimuth) + QStringLiteral("  ") +
-               (Kilometres() ? calculator::KilometresText(result->kilometres)
-                             : calculator::MilesText(result->kilometres));
+               (kilometres ? calculator::KilometresText(result->kilometres)
+                           : calculator::MilesText(result->kilometres));
     }
 
     std::vector<map::HostStation> Stations() const override
@@ -176,10 +178,88 @@ public:
         form_.ReleasePoints();
     }
 
+    // The station table's and the rover matrix's models and the result say
+    // when they change.
+    void Watch(std::function<void(map::HostChange)> changed) override
+    {
+        for (const QMetaObject::Connection& c : watching_)
+            QObject::disconnect(c);
+        watching_.clear();
+        headingCheck_.stop();
+        if (!changed)
+            return;
+        auto tell = [this, changed](QAbstractItemModel* model, map::HostChange change) {
+            auto say = [changed, change] { changed(change); };
+            watching_.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, &form_, say));
+            watching_.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, &form_, say));
+            watching_.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, &form_, say));
+            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                                &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+                watching_.push_back(QObject::connect(model, signal, &form_, say));
+        };
+        if (gridspreadsheet)
+            tell(gridspreadsheet->StringGrid1->model(), map::HostChange::Stations);
+        tell(form_.StringGrid1->model(), map::HostChange::Rest);
+        auto rest = [changed] { changed(map::HostChange::Rest); };
+        watching_.push_back(QObject::connect(&form_.Results(), &calculator::CurrentResult::changed, &form_, rest));
+        // The antenna: the rotator window tells its connection; its heading
+        // is looked at while connected, and told only when it moved.
+        if (rotator::RotatorWindow* rotor = rotator::Window()) {
+            headingCheck_.setInterval(500);
+            watching_.push_back(QObject::connect(&headingCheck_, &QTimer::timeout, &form_, [this, rest] {
+                if (AntennaHeading() != toldHeading_) {
+                    toldHeading_ = AntennaHeading();
+                    rest();
+                }
+            }));
+            auto connection = [this, rest](bool connected) {
+                connected ? headingCheck_.start() : headingCheck_.stop();
+                toldHeading_ = AntennaHeading();
+                rest();
+            };
+            watching_.push_back(QObject::connect(rotor, &rotator::RotatorWindow::ConnectionChanged, &form_, connection));
+            if (rotor->IsConnected())
+                headingCheck_.start();
+        }
+        // The vehicle: its track while the map follows the GPS.
+        if (gps::Tracker* tracker = gps::Instance()) {
+            watching_.push_back(QObject::connect(tracker, &gps::Tracker::positionChanged, &form_,
+                                                 [this, rest](const gps::Position& p) {
+                                                     if (!gps::Instance() || !gps::Instance()->Following())
+                                                         return;
+                                                     if (track_.size() >= kTrackPoints)
+                                                         track_.erase(track_.begin(), track_.begin() + kTrackPoints / 4);
+                                                     track_.push_back({p.latitude, p.longitude});
+                                                     rest();
+                                                 }));
+            watching_.push_back(QObject::connect(tracker, &gps::Tracker::followingChanged, &form_, [this, rest](bool) {
+                track_.clear();
+                rest();
+            }));
+        }
+    }
+
+    std::optional<double> AntennaHeading() const override
+    {
+        const rotator::RotatorWindow* rotor = rotator::Window();
+        return rotor && rotor->IsConnected() ? rotor->Heading() : std::nullopt;
+    }
+
+    std::vector<map::HostFix> GpsTrack() const override
+    {
+        const gps::Tracker* tracker = gps::Instance();
+        return tracker && tracker->Following() ? track_ : std::vector<map::HostFix>{};
+    }
+
     std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }
 
 private:
+    static constexpr std::size_t kTrackPoints = 4000;
     TForm1& form_;
+    std::vector<QMetaObject::Connection> watching_;
+    QTimer headingCheck_;
+    std::optional<double> toldHeading_;
+    std::vector<map::HostFix> track_;
 };
 }  // namespace
 

@@ -176,23 +176,174 @@ struct Binned {
 
 }  // namespace
 
-bool ReadShores(const std::string& file, LineSet& out)
+namespace {
+
+// One bin's land as rings, from its segments. Every shore segment of every
+// level has land on its left (land rings run anticlockwise, lakes clockwise),
+// so the pieces that cross the bin join up with the bin's edge followed
+// anticlockwise from where one leaves to where the next enters; the closed
+// rings inside the bin are painted over those by level.
+class BinAreas {
+public:
+    BinAreas(double west, double south, double size) : west_(west), south_(south), size_(size) {}
+
+    // A piece entering at side `entry` and leaving at side `exit` (0 south,
+    // 1 east, 2 north, 3 west), its points as fractions 0..65535 of the bin.
+    void AddPiece(int entry, int exit, const unsigned short* dx, const unsigned short* dy, long long n)
+    {
+        Piece p;
+        p.points.reserve(std::size_t(n));
+        for (long long i = 0; i < n; ++i)
+            p.points.emplace_back(dx[i], dy[i]);
+        p.in = Around(entry, p.points.front());
+        p.out = Around(exit, p.points.back());
+        pieces_.push_back(std::move(p));
+    }
+    bool HasPieces() const { return !pieces_.empty(); }
+    double West() const { return west_; }
+    double South() const { return south_; }
+
+    // Joins the pieces into rings of land (level 1's set: they are painted first).
+    void Join(LineSet& land)
+    {
+        for (std::size_t first = 0; first < pieces_.size(); ++first) {
+            if (pieces_[first].used)
+                continue;
+            std::size_t at = first;
+            for (std::size_t guard = 0; guard <= pieces_.size(); ++guard) {
+                Piece& p = pieces_[at];
+                p.used = true;
+                for (const auto& q : p.points)
+                    Add(land, q.first, q.second);
+                // The next entry anticlockwise along the edge from this exit.
+                std::size_t next = first;
+                double best = 5;
+                for (std::size_t j = 0; j < pieces_.size(); ++j) {
+                    if (pieces_[j].used && j != first)
+                        continue;
+                    double d = pieces_[j].in - p.out;
+                    if (d < 0)
+                        d += 4;
+                    if (d < best) {
+                        best = d;
+                        next = j;
+                    }
+                }
+                // The corners passed on the way (corner k at k along the edge).
+                for (int k = int(std::floor(p.out)) + 1; k < p.out + best; ++k)
+                    AddCorner(land, k % 4);
+                if (next == first)
+                    break;
+                at = next;
+            }
+            land.Close();
+        }
+    }
+
+    void AddSquare(LineSet& set) const
+    {
+        for (int k = 0; k < 4; ++k)
+            AddCorner(set, k);
+        set.Close();
+    }
+
+private:
+    struct Piece {
+        std::vector<std::pair<unsigned short, unsigned short>> points;
+        double in = 0, out = 0;  // places on the edge, 0..4 anticlockwise from the south-west corner
+        bool used = false;
+    };
+
+    static double Around(int side, const std::pair<unsigned short, unsigned short>& p)
+    {
+        const double x = p.first / 65535.0, y = p.second / 65535.0;
+        switch (side) {
+        case 0: return x;
+        case 1: return 1 + y;
+        case 2: return 2 + (1 - x);
+        default: return std::fmod(3 + (1 - y), 4.0);
+        }
+    }
+    void Add(LineSet& set, unsigned short x, unsigned short y) const
+    {
+        set.Add(float(west_ + x * size_ / 65535.0), float(south_ + y * size_ / 65535.0));
+    }
+    void AddCorner(LineSet& set, int k) const
+    {
+        static constexpr unsigned short kX[4] = {0, 65535, 65535, 0}, kY[4] = {0, 0, 65535, 65535};
+        Add(set, kX[k], kY[k]);
+    }
+
+    double west_, south_, size_;
+    std::vector<Piece> pieces_;
+};
+
+}  // namespace
+
+bool ReadShores(const std::string& file, LineSet& out, ShoreAreas* areas)
 {
     out = LineSet{};
+    if (areas)
+        *areas = ShoreAreas{};
     NcFile f(file);
     Binned binned;
-    std::vector<int> info;  // points << 9 | level << 6 | exit side << 3 | entry side
+    // points << 9 | level << 6 | side of the first point << 3 | side of the last
+    std::vector<int> info;
+    // Per bin the levels at its corners, three bits each.
+    std::vector<unsigned short> corners;
     if (!f.Open() || !binned.Read(f) || !f.Read("Embedded_npts_levels_exit_entry_for_a_segment", info) ||
-        info.size() != binned.firstPoint.size())
+        info.size() != binned.firstPoint.size() || !f.Read("Embedded_node_levels_in_a_bin", corners) ||
+        corners.size() != std::size_t(binned.bins))
         return false;
-    const bool ok = binned.Collect(
-        out, [&](long long s) { return (unsigned(info[s]) >> 9); },
-        [&](long long s) {
-            const unsigned level = (unsigned(info[s]) >> 6) & 7;
-            return level == 1 || level == 2;
-        });
-    if (!ok)
+    auto level = [&](long long s) { return int((unsigned(info[s]) >> 6) & 7); };
+    // Levels 5 and 6 are Antarctica's second outline (its grounding line).
+    auto shore = [&](long long s) { return level(s) >= 1 && level(s) <= kShoreHierarchy; };
+    bool ok = binned.Collect(out, [&](long long s) { return (unsigned(info[s]) >> 9); }, shore);
+    if (ok && areas) {
+        const double size = binned.binMinutes / 60.0;
+        for (int b = 0; b < binned.bins && ok; ++b) {
+            BinAreas bin((b % binned.binsLon) * size, 90.0 - (b / binned.binsLon + 1) * size, size);
+            const long long first = binned.firstSegment[b];
+            for (long long s = first; s < first + binned.segmentsInBin[b]; ++s) {
+                if (!shore(s))
+                    continue;
+                const unsigned entry = (unsigned(info[s]) >> 3) & 7, exit = unsigned(info[s]) & 7;
+                const long long p0 = binned.firstPoint[s], n = unsigned(info[s]) >> 9;
+                if (p0 < 0 || n < 2 || std::size_t(p0 + n) > binned.dx.size()) {
+                    ok = false;
+                    break;
+                }
+                if (entry > 4 || exit > 4 || (entry == 4) != (exit == 4))
+                    continue;  // not a shape the bin can be filled from
+                if (entry == 4) {  // a ring inside the bin
+                    LineSet& set = areas->level[std::size_t(level(s) - 1)];
+                    for (long long p = p0; p < p0 + n; ++p)
+                        set.Add(float(bin.West() + binned.dx[p] * size / 65535.0),
+                                float(bin.South() + binned.dy[p] * size / 65535.0));
+                    set.Close();
+                } else {
+                    bin.AddPiece(int(entry), int(exit), &binned.dx[p0], &binned.dy[p0], n);
+                }
+            }
+            if (bin.HasPieces()) {
+                bin.Join(areas->level[0]);
+            } else {
+                // No shore crosses the bin: it lies wholly at its corners' level
+                // (the most common of the four, should one corner touch a shore).
+                int count[8] = {};
+                for (int k = 0; k < 4; ++k)
+                    ++count[(corners[b] >> (3 * k)) & 7];
+                const int whole = int(std::max_element(count, count + 8) - count);
+                if (whole % 2 == 1 && whole <= kShoreHierarchy)
+                    bin.AddSquare(areas->level[std::size_t(whole - 1)]);
+            }
+        }
+    }
+    if (!ok) {
         out = LineSet{};
+        if (areas)
+            *areas = ShoreAreas{};
+    }
     return ok;
 }
 
@@ -213,7 +364,7 @@ bool ReadBorders(const std::string& file, LineSet& out)
     return ok;
 }
 
-bool ReadDcw(const std::string& file, float tolerance, Outlines& out)
+bool ReadDcw(const std::string& file, float tolerance, Outlines& out, bool countries)
 {
     out = Outlines{};
     NcFile f(file);
@@ -233,8 +384,11 @@ bool ReadDcw(const std::string& file, float tolerance, Outlines& out)
             continue;
         const std::string code = n.substr(0, underscore);
         LineSet* target = nullptr;
-        if (code.size() == 2)
+        if (code.size() == 2) {
+            if (!countries)
+                continue;
             target = &out.countries;
+        }
         else if (code.rfind("US", 0) == 0 || code.rfind("CA", 0) == 0)
             target = &out.states;
         else

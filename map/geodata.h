@@ -39,19 +39,33 @@ LineSet Thinned(const LineSet& lines, float tolerance);
 // GSHHG resolutions, coarse to fine, as the letters in the file names.
 inline constexpr std::array<char, 5> kShoreResolutions{'c', 'l', 'i', 'h', 'f'};
 
-// Reads binned_GSHHS_<r>.nc: shore segments of hierarchy level 1 (land and
-// sea) and 2 (lakes). Returns false, leaving `out` empty, when the file is
-// missing or not of that layout.
-bool ReadShores(const std::string& file, LineSet& out);
+// GSHHG's hierarchy: 1 land, 2 lake, 3 island in a lake, 4 pond on such an
+// island. Odd levels are land, even ones water.
+inline constexpr int kShoreHierarchy = 4;
+
+// The land and water of every bin as rings cut at the bin's edges:
+// `level[k]` holds the areas of level k + 1, so painting them in that order
+// (land, water, land, water over the sea) gives each place its level.
+// Neighbouring bins share their edges exactly.
+struct ShoreAreas {
+    std::array<LineSet, kShoreHierarchy> level;
+};
+
+// Reads binned_GSHHS_<r>.nc: the shore segments of levels 1 to 4 (sea, lake
+// and island-in-lake shores; Antarctica by its ice front) and, when `areas`
+// is given, the areas they bound. Returns false, leaving the outputs empty,
+// when the file is missing or not of that layout.
+bool ReadShores(const std::string& file, LineSet& out, ShoreAreas* areas = nullptr);
 // Reads binned_border_<r>.nc: the national borders (level 1).
 bool ReadBorders(const std::string& file, LineSet& out);
 
-// DCW: the rings of every country, and those of the US states and Canadian
-// provinces, thinned to `tolerance` degrees while reading.
+// DCW: the rings of every country (unless `countries` is false), and those
+// of the US states and Canadian provinces, thinned to `tolerance` degrees
+// while reading.
 struct Outlines {
     LineSet countries;
     LineSet states;
 };
-bool ReadDcw(const std::string& file, float tolerance, Outlines& out);
+bool ReadDcw(const std::string& file, float tolerance, Outlines& out, bool countries = true);
 
 }  // namespace map

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 
 namespace map {
@@ -38,8 +39,17 @@ void MapCanvas::SetRenderer(MapRenderer* renderer)
 void MapCanvas::SetOverlays(Overlays overlays)
 {
     const bool unitChanged = overlays.kilometres != overlays_.kilometres;
-    if (unitChanged)
-        baseValid_ = false;  // the rings' labels change
+    // The legend's rows: the base's names keep off its box.
+    auto legend = [](const Overlays& o) {
+        return o.legend ? std::array<bool, 4>{true, o.antenna.has_value(), !o.track.empty(), o.sun.has_value()}
+                        : std::array<bool, 4>{};
+    };
+    if (unitChanged || legend(overlays) != legend(overlays_))
+        baseValid_ = false;  // the rings' labels change, or the names make room for the legend
+    if (renderer_) {
+        const std::array<bool, 4> rows = legend(overlays);
+        renderer_->SetLegend(rows[0], rows[1], rows[2], rows[3]);
+    }
     overlays_ = std::move(overlays);
     update();
     // The status line names the unit too: say it again in the new one.
@@ -129,7 +139,7 @@ QString MapCanvas::Describe(const QPointF& pixel) const
         .arg(QString::fromStdString(geo::LatLonToGrid(p->latitude, p->longitude)),
              platform::FloatToFixed(p->latitude, 4), platform::FloatToFixed(p->longitude, 4),
              platform::FloatToFixed(distance, 1), overlays_.kilometres ? QStringLiteral("km") : QStringLiteral("miles"),
-             platform::FloatToFixed(m.azimuth, 1));
+             AzimuthText(m.azimuth));
 }
 
 QImage MapCanvas::Picture()

@@ -7,6 +7,8 @@
 #include "map/geodata.h"
 #include "map/projection.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
@@ -33,8 +35,10 @@ struct DataPaths {
 // Everything read from the data packages; shared, never changed once loaded.
 struct MapData {
     std::array<LineSet, kShoreResolutions.size()> shores;  // empty where not installed
+    std::array<ShoreAreas, kShoreResolutions.size()> areas;  // the land and water the shores bound
     std::array<LineSet, kShoreResolutions.size()> borders;
-    Outlines dcw;
+    Outlines dcw;  // the countries only when there are no shores
+    float dcwTolerance = 0;  // degrees the DCW rings were thinned to
     bool haveShores = false;
     bool haveDcw = false;
 
@@ -59,6 +63,11 @@ struct Overlays {
     std::vector<MapStation> stations;
     std::vector<GeoPoint> route;  // the rover matrix's locators in their order
     bool kilometres = true;
+    bool legend = false;  // a key to the marks in the bottom left corner
+    std::optional<double> antenna;  // the antenna's heading: a wedge from the home
+    double beamWidth = 30;           // degrees across the wedge
+    std::vector<GeoPoint> track;     // the vehicle's track, the last point where it is
+    std::optional<GeoPoint> sun;     // where the Sun is overhead: night shaded, the grey line drawn
 };
 
 // The visible part of the projected plane.
@@ -82,6 +91,13 @@ struct MapView {
 // Zoom limits: the whole Earth, and about 50 km across.
 double WidestMetresPerPixel(const QSize& size);
 double ClosestMetresPerPixel(const QSize& size);
+
+// The longest 1, 2 or 5 times a power of ten not above `atMost` (> 0): the
+// scale bar's round distance.
+double RoundDistance(double atMost);
+// An azimuth in [0, 360) to one decimal as the status line shows it; a
+// bearing just west of north rounds to "0.0", never "360.0".
+QString AzimuthText(double degrees);
 
 // Where labels are: a screen grid of the boxes placed so far.
 class LabelBoard;
@@ -109,6 +125,25 @@ public:
     // Which GSHHG resolution a view draws (index into kShoreResolutions), or -1.
     int ShoreLevel(const MapView& view) const;
 
+    // For paper printed in grey: a darker sea, so land and water differ in grey too.
+    void SetGreyPaper(bool grey) { greyPaper_ = grey; }
+    // A key to the marks in the bottom left corner: the base keeps names off
+    // it, the overlays draw it.
+    // `beam`, `vehicle` and `night` add their rows.
+    void SetLegend(bool on, bool beam = false, bool vehicle = false, bool night = false)
+    {
+        legend_ = on;
+        legendBeam_ = beam;
+        legendVehicle_ = vehicle;
+        legendNight_ = night;
+    }
+    QRectF LegendBox(const MapView& view) const;
+    // Where the vehicle's mark is drawn, in the view's pixels.
+    QPointF VehiclePixel(const MapView& view, const GeoPoint& at) const
+    {
+        return view.ToPixel(projection_.Forward(at.latitude, at.longitude));
+    }
+
     QImage RenderBase(const MapView& view, bool kilometres);
     // The base with any painter (a printer's too), the view's pixels in the
     // painter's coordinates.
@@ -131,6 +166,13 @@ public:
     // The labels the last base picture placed (fields, squares, rings), and
     // the path label for these overlays.
     std::vector<QRectF> BaseLabels(const MapView& view) const;
+    // The same with their texts: ring, field and square names, and the compass letters.
+    struct BaseName {
+        QRectF box;
+        QString text;
+        bool compass = false;
+    };
+    std::vector<BaseName> BaseNames(const MapView& view) const;
     std::optional<QRectF> PathLabel(const MapView& view, const Overlays& overlays) const;
 
     FromCentre Measure(const GeoPoint& point) const;
@@ -139,9 +181,18 @@ private:
     struct Layer;
     Layer& LayerFor(int kind, int level);
     void DrawLines(QPainter& painter, const MapView& view, Layer& layer, bool fill);
+    // The lines are drawn; their names are placed on the board and kept in
+    // baseTexts_, drawn once every line (and in PaintOverlays every dot) is down.
     void DrawGrid(QPainter& painter, const MapView& view, LabelBoard& board);
-    void DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board) const;
-    void DrawCompass(QPainter& painter, const MapView& view) const;
+    void DrawRings(QPainter& painter, const MapView& view, bool kilometres, LabelBoard& board);
+    // The compass letters go on the board first: at the rim, else where their
+    // bearing leaves the picture, else as near there along the edge as is free.
+    void PlaceCompass(const QFont& base, const MapView& view, LabelBoard& board);
+    bool PlaceText(LabelBoard& board, const QRectF& box, const QString& text, const QFont& font, const QColor& colour,
+                   bool compass = false);
+    void DrawBaseTexts(QPainter& painter) const;
+    // Whether the last base picture was drawn for this view.
+    bool BaseIsFor(const MapView& view) const;
     void DrawGeodesic(QPainter& painter, const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
     std::vector<QPointF> GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const;
 
@@ -167,6 +218,17 @@ private:
                      const QColor& colour) const;
 
     std::shared_ptr<const MapData> data_;
+    bool greyPaper_ = false;
+    bool legend_ = false, legendBeam_ = false, legendVehicle_ = false, legendNight_ = false;
+    // The legend's rows as shown: which mark, and its name.
+    std::vector<std::pair<int, QString>> LegendRows() const;
+    void DrawLegend(QPainter& painter, const MapView& view) const;
+    void DrawDayNight(QPainter& painter, const MapView& view, const GeoPoint& sun) const;
+    mutable QImage night_;  // the last shading, and what it was made for
+    mutable MapView nightView_;
+    mutable GeoPoint nightSun_, nightCentre_;
+    void DrawBeam(QPainter& painter, const MapView& view, double heading, double width) const;
+    void DrawVehicle(QPainter& painter, const MapView& view, const std::vector<GeoPoint>& track) const;
     Projection projection_;
     GeoPoint centre_;
     mutable std::vector<GeoPoint> stationsFrom_;
@@ -196,6 +258,14 @@ private:
     };
     std::vector<FieldMark> fieldMarks_;
     std::vector<QRectF> baseLabels_;
+    struct BaseText {
+        QRectF box;
+        QString text;
+        QFont font;
+        QColor colour;
+        bool compass;
+    };
+    std::vector<BaseText> baseTexts_;
     MapView baseLabelsView_;
     std::vector<std::unique_ptr<Layer>> layers_;
     std::array<LineSet, 2> grid_;  // field and square lines

@@ -1,17 +1,21 @@
 #include "map/mapwindow.h"
 
+#include "astro/sun.h"
 #include "geo/locator.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -32,13 +36,21 @@ std::optional<GeoPoint> DecodeLocator(const QString& text)
     return GeoPoint{p.latitude, -p.westLongitude};
 }
 
+bool SamePoint(const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; }
+
 bool SameOverlays(const Overlays& a, const Overlays& b)
 {
-    auto same = [](const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; };
+    auto same = SamePoint;
     auto sameOptional = [&](const std::optional<GeoPoint>& p, const std::optional<GeoPoint>& q) {
         return p.has_value() == q.has_value() && (!p || same(*p, *q));
     };
-    return a.kilometres == b.kilometres && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
+    auto sameHeading = [](const std::optional<double>& p, const std::optional<double>& q) {
+        return p.has_value() == q.has_value() && (!p || *p == *q);
+    };
+    return a.kilometres == b.kilometres && a.legend == b.legend && sameHeading(a.antenna, b.antenna) &&
+           sameOptional(a.sun, b.sun) &&
+           a.beamWidth == b.beamWidth &&
+           std::equal(a.track.begin(), a.track.end(), b.track.begin(), b.track.end(), same) && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
            std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
            std::equal(a.stations.begin(), a.stations.end(), b.stations.begin(), b.stations.end(),
                       [&](const MapStation& s, const MapStation& t) { return s.call == t.call && same(s.at, t.at); });
@@ -80,6 +92,13 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
     connect(ZoomIn1, &QAction::triggered, this, [this] { Canvas->ZoomAt(Canvas->ZoomPoint(), 2.0); });
     connect(ZoomOut1, &QAction::triggered, this, [this] { Canvas->ZoomAt(Canvas->ZoomPoint(), 0.5); });
     connect(WholeEarth1, &QAction::triggered, this, [this] { Canvas->ShowWholeEarth(); });
+    connect(CentreOn1, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, QStringLiteral("Centre on locator"),
+                                                    QStringLiteral("Locator:"), QLineEdit::Normal, centre_, &ok);
+        if (ok)
+            CentreOnTyped(typed);
+    });
 
     // Quitting may leave the window shown to the end.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -87,12 +106,38 @@ MapWindow::MapWindow(MapHost& host, std::shared_ptr<const MapData> data, QWidget
             SaveSettings();
     });
 
-    // The other windows say nothing when their points change; look now and then while shown.
-    refresh_.setInterval(1000);
-    connect(&refresh_, &QTimer::timeout, this, [this] { RefreshOverlays(); });
+    host_.Watch([this](HostChange change) { HostChanged(change); });
 
     QSettings settings = platform::ProgramSettings();
     settings.beginGroup(kSettingsGroup);
+    // The map's own unit, the calculator's until one is picked here.
+    Miles1->setChecked(settings.value(QStringLiteral("miles"), !host_.Kilometres()).toBool());
+    Legend1->setChecked(settings.value(QStringLiteral("legend"), true).toBool());
+    auto remember = [this](const QString& key, bool on) {
+        QSettings s = platform::ProgramSettings();
+        s.beginGroup(kSettingsGroup);
+        s.setValue(key, on);
+        HostChanged(HostChange::Rest);
+    };
+    beamWidth_ = std::clamp(settings.value(QStringLiteral("beamWidth"), 30.0).toDouble(), 1.0, 180.0);
+    connect(BeamWidth1, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const int width = QInputDialog::getInt(this, QStringLiteral("Beam width"),
+                                               QStringLiteral("The antenna's beam, degrees across:"),
+                                               int(std::lround(beamWidth_)), 1, 180, 1, &ok);
+        if (ok)
+            SetBeamWidth(width);
+    });
+    connect(Miles1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("miles"), on); });
+    connect(Legend1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("legend"), on); });
+    // Day and night move with the clock: the Sun is looked up again each minute while shown.
+    DayNight1->setChecked(settings.value(QStringLiteral("dayNight"), false).toBool());
+    connect(DayNight1, &QAction::toggled, this, [remember](bool on) { remember(QStringLiteral("dayNight"), on); });
+    sunClock_.setInterval(60 * 1000);
+    connect(&sunClock_, &QTimer::timeout, this, [this] {
+        if (DayNight1->isChecked())
+            HostChanged(HostChange::Rest);
+    });
     if (!restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray()))
         resize(1000, 800);
     const double metresPerPixel = settings.value(QStringLiteral("metresPerPixel"), 0.0).toDouble();
@@ -109,6 +154,7 @@ MapWindow::~MapWindow()
     // The reading holds no pointer to the window; its result is dropped
     // (the application waits for its thread pool when it ends).
     loading_.disconnect(this);
+    host_.Watch({});
     // The program ends with the map open: no hide comes first.
     if (isVisible())
         SaveSettings();
@@ -133,35 +179,128 @@ bool MapWindow::SetCentre(const QString& locator)
         return true;
     }
     centreSet_ = true;
+    const std::vector<GeoPoint>& track = Canvas->CurrentOverlays().track;
+    const std::optional<QPointF> vehicle =
+        track.empty() ? std::nullopt : std::optional<QPointF>(renderer_->VehiclePixel(Canvas->View(), track.back()));
     renderer_->SetCentre(*p);
     Canvas->CentreChanged();
+    // Following the GPS, a new locator moves the home, not the picture: the
+    // vehicle stays where it was on the screen.
+    if (vehicle)
+        Canvas->PanBy(*vehicle - renderer_->VehiclePixel(Canvas->View(), track.back()));
     return true;
+}
+
+void MapWindow::ReadRest(Overlays& o) const
+{
+    o.kilometres = !Miles1->isChecked();
+    o.legend = Legend1->isChecked();
+    o.from.reset();
+    o.to.reset();
+    o.pathText.clear();
+    double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+    if (host_.PathEnds(lat1, lon1, lat2, lon2)) {
+        o.from = GeoPoint{lat1, lon1};
+        o.to = GeoPoint{lat2, lon2};
+        o.pathText = host_.PathText(o.kilometres);
+    }
+    o.antenna = host_.AntennaHeading();
+    o.sun.reset();
+    if (DayNight1->isChecked()) {
+        const astro::SubsolarPoint s = astro::SubsolarPointAt(double(QDateTime::currentSecsSinceEpoch()));
+        o.sun = GeoPoint{s.latitude, s.longitude};
+    }
+    o.beamWidth = beamWidth_;
+    o.track.clear();
+    for (const HostFix& f : host_.GpsTrack())
+        o.track.push_back({f.latitude, f.longitude});
+    o.route.clear();
+    for (const QString& locator : host_.RouteLocators())
+        if (const std::optional<GeoPoint> p = DecodeLocator(locator))
+            o.route.push_back(*p);
+}
+
+std::vector<MapStation> MapWindow::ReadStations() const
+{
+    std::vector<MapStation> stations;
+    for (const HostStation& s : host_.Stations())
+        if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
+            stations.push_back({s.call.trimmed(), *p});
+    return stations;
+}
+
+void MapWindow::SetBeamWidth(double degrees)
+{
+    beamWidth_ = std::clamp(degrees, 1.0, 180.0);
+    QSettings settings = platform::ProgramSettings();
+    settings.beginGroup(kSettingsGroup);
+    settings.setValue(QStringLiteral("beamWidth"), beamWidth_);
+    HostChanged(HostChange::Rest);
+}
+
+bool MapWindow::CentreOnTyped(const QString& typed)
+{
+    if (SetCentre(typed))
+        return true;
+    StatusLine->showMessage(QStringLiteral("Not a locator: %1").arg(typed.trimmed()));
+    return false;
 }
 
 Overlays MapWindow::ReadOverlays() const
 {
     Overlays o;
-    o.kilometres = host_.Kilometres();
-    double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
-    if (host_.PathEnds(lat1, lon1, lat2, lon2)) {
-        o.from = GeoPoint{lat1, lon1};
-        o.to = GeoPoint{lat2, lon2};
-        o.pathText = host_.PathText();
-    }
-    for (const HostStation& s : host_.Stations())
-        if (const std::optional<GeoPoint> p = DecodeLocator(s.locator))
-            o.stations.push_back({s.call.trimmed(), *p});
-    for (const QString& locator : host_.RouteLocators())
-        if (const std::optional<GeoPoint> p = DecodeLocator(locator))
-            o.route.push_back(*p);
+    ReadRest(o);
+    o.stations = ReadStations();
     return o;
 }
 
 void MapWindow::RefreshOverlays()
 {
-    Overlays o = ReadOverlays();
+    stationsStale_ = restStale_ = true;
+    RefreshStale();
+}
+
+void MapWindow::HostChanged(HostChange change)
+{
+    (change == HostChange::Stations ? stationsStale_ : restStale_) = true;
+    if (refreshQueued_ || !isVisible())
+        return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] { RefreshStale(); });
+}
+
+void MapWindow::RefreshStale()
+{
+    refreshQueued_ = false;
+    if (!stationsStale_ && !restStale_)
+        return;
+    Overlays o = Canvas->CurrentOverlays();
+    if (restStale_)
+        ReadRest(o);
+    if (stationsStale_)
+        o.stations = ReadStations();
+    stationsStale_ = restStale_ = false;
+    const bool moved = !o.track.empty() && (Canvas->CurrentOverlays().track.empty() ||
+                                            !SamePoint(o.track.back(), Canvas->CurrentOverlays().track.back()));
     if (!SameOverlays(o, Canvas->CurrentOverlays()))
         Canvas->SetOverlays(std::move(o));
+    if (moved)
+        KeepVehicleInView();
+}
+
+void MapWindow::KeepVehicleInView()
+{
+    const Overlays& o = Canvas->CurrentOverlays();
+    if (o.track.empty())
+        return;
+    // Once the vehicle leaves the middle of the picture, the picture moves to
+    // put it back in the middle (not at every fix: the map stays still to read).
+    const MapView& view = Canvas->View();
+    const QPointF at = renderer_->VehiclePixel(view, o.track.back());
+    const QRectF middle = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(
+        view.size.width() * 0.2, view.size.height() * 0.2, -view.size.width() * 0.2, -view.size.height() * 0.2);
+    if (!middle.contains(at))
+        Canvas->PanBy(QPointF(view.size.width() / 2.0, view.size.height() / 2.0) - at);
 }
 
 void MapWindow::Pick(const QString& locator)
@@ -209,7 +348,9 @@ void MapWindow::PrintTo(QPrinter& printer)
     painter.save();
     painter.translate(area.topLeft());
     painter.scale(s, s);
+    renderer_->SetGreyPaper(printer.colorMode() == QPrinter::GrayScale);
     renderer_->PaintBase(painter, paper, overlays.kilometres);
+    renderer_->SetGreyPaper(false);
     renderer_->PaintOverlays(painter, paper, overlays);
     painter.restore();
     Canvas->Redraw();  // the renderer now knows the paper's names, not the screen's
@@ -222,10 +363,7 @@ void MapWindow::PrintTo(QPrinter& printer)
     const double unitMetres = overlays.kilometres ? 1000.0 : 1000.0 / 0.6214;
     const double metresPerDevice = paper.metresPerPixel / s;
     const double want = area.width() / 5 * metresPerDevice / unitMetres;
-    double bar = std::pow(10.0, std::floor(std::log10(want)));
-    for (double step : {2.0, 5.0, 10.0})
-        if (bar * step <= want)
-            bar = std::pow(10.0, std::floor(std::log10(want))) * step;
+    const double bar = RoundDistance(want);
     const double length = bar * unitMetres / metresPerDevice;
     const double y = area.bottom() + scaleHeight * 0.45;
     painter.setPen(QPen(Qt::black, 1.0 * dot));
@@ -277,22 +415,15 @@ QString MapWindow::NoteText() const { return note_->text(); }
 void MapWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    RefreshOverlays();
-    refresh_.start();
+    RefreshStale();  // what changed while hidden
+    sunClock_.start();
 }
 
 void MapWindow::hideEvent(QHideEvent* event)
 {
-    refresh_.stop();
+    sunClock_.stop();
     SaveSettings();
     QMainWindow::hideEvent(event);
-}
-
-void MapWindow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        RefreshOverlays();
-    QMainWindow::changeEvent(event);
 }
 
 void MapWindow::SaveSettings() const

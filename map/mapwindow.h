@@ -31,10 +31,18 @@ public:
     // text that is no locator.
     bool SetCentre(const QString& locator);
     QString Centre() const { return centre_; }
+    // "Centre on locator…": a text that is no locator is said in the status line.
+    bool CentreOnTyped(const QString& typed);
+    // "Beam width…": the wedge drawn round the antenna's heading, remembered.
+    void SetBeamWidth(double degrees);
 
     // Reads the path, stations and route from the host again.
     void RefreshOverlays();
     Overlays ReadOverlays() const;
+    // What the host said has changed, read once the events of the moment are
+    // done (a table loaded row by row is read once); at once if shown, else
+    // when shown.
+    void HostChanged(HostChange change);
 
     bool SaveImage(const QString& path);
     // One page: the view scaled to the printable area, centred.
@@ -51,19 +59,24 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void Pick(const QString& locator);
     void SaveSettings() const;
     void ShowNote();
+    void ReadRest(Overlays& o) const;
+    std::vector<MapStation> ReadStations() const;
+    void RefreshStale();
+    void KeepVehicleInView();
 
     MapHost& host_;
     std::shared_ptr<const MapData> data_;
     std::unique_ptr<MapRenderer> renderer_;
     QString centre_;
     QLabel* note_ = nullptr;
-    QTimer refresh_;
+    double beamWidth_ = 30;
+    QTimer sunClock_;
+    bool stationsStale_ = true, restStale_ = true, refreshQueued_ = false;
     QFutureWatcher<std::shared_ptr<const MapData>> loading_;
     bool reading_ = false;
     bool centreSet_ = false;

@@ -2,6 +2,8 @@
 // as read, and a fixed render around EM13NA checked pixel by pixel.
 #include "map/maprender.h"
 
+#include "geo/locator.h"
+
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
 
@@ -9,6 +11,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,6 +104,32 @@ TEST(MapProjection, PointsLandAtTheirDistanceAndAzimuthFromTheCentre)
     }
 }
 
+TEST(MapScale, BarDistancesAreOneTwoOrFiveTimesAPowerOfTen)
+{
+    struct Case {
+        double atMost, bar;
+    };
+    for (const Case& c : {Case{1, 1}, Case{1.9, 1}, Case{2, 2}, Case{4.99, 2}, Case{5, 5}, Case{9.9, 5}, Case{10, 10},
+                          Case{0.07, 0.05}, Case{37, 20}, Case{740, 500}, Case{2100, 2000}, Case{4999, 2000},
+                          Case{5001, 5000}, Case{19000, 10000}}) {
+        SCOPED_TRACE(c.atMost);
+        EXPECT_DOUBLE_EQ(map::RoundDistance(c.atMost), c.bar);
+    }
+}
+
+TEST(MapScale, AzimuthsReadZeroJustWestOfNorth)
+{
+    struct Case {
+        double degrees;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0.0"}, Case{359.94, "359.9"}, Case{359.95, "0.0"}, Case{359.999, "0.0"},
+                          Case{180.04, "180.0"}, Case{0.05, "0.1"}, Case{90.25, "90.3"}}) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(map::AzimuthText(c.degrees).toStdString(), c.text);
+    }
+}
+
 TEST(MapData, InstalledFilesReadInTheirLayout)
 {
     const auto data = InstalledData();
@@ -121,8 +150,37 @@ TEST(MapData, InstalledFilesReadInTheirLayout)
     }
     EXPECT_GT(texas, 5);
     EXPECT_GT(data->borders[1].Lines(), 100u);
-    EXPECT_GT(data->dcw.countries.Lines(), 1000u);
+    // The shores' bins fill the land: the country rings are not kept then.
+    EXPECT_EQ(data->dcw.countries.Lines(), 0u);
     EXPECT_GT(data->dcw.states.Lines(), 100u);
+    const auto noShores = map::MapData::Load({"/nonexistent", "/usr/share/gmt-dcw/dcw-gmt.nc"});
+    EXPECT_GT(noShores->dcw.countries.Lines(), 1000u);
+    // Every bin filled: land and water over the whole Earth add up to its
+    // area in degrees (lon x lat, 360 x 180) within the bins' rounding.
+    for (std::size_t r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        double signedArea = 0;
+        const auto& levels = data->areas[r].level;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            const map::LineSet& set = levels[k];
+            for (std::size_t l = 0; l < set.Lines(); ++l) {
+                double a = 0;
+                for (std::uint32_t i = set.start[l], e = set.start[l + 1]; i < e; ++i) {
+                    const std::uint32_t j = i + 1 == e ? set.start[l] : i + 1;
+                    a += double(set.lon[i]) * set.lat[j] - double(set.lon[j]) * set.lat[i];
+                }
+                // Land anticlockwise, lakes and ponds clockwise: as the file keeps
+                // them (a few slivers of no area aside).
+                if (std::fabs(a) > 2e-3)
+                    EXPECT_EQ(a > 0, k % 2 == 0) << "ring " << l << " of level " << k + 1;
+                signedArea += a / 2;
+            }
+        }
+        // Land less lakes plus islands less ponds: about 29 % of the globe's
+        // surface, but in degrees squared the polar land (Antarctica) weighs more.
+        EXPECT_GT(signedArea, 0.25 * 360 * 180);
+        EXPECT_LT(signedArea, 0.45 * 360 * 180);
+    }
     EXPECT_TRUE(data->MissingNote().isEmpty());
 }
 
@@ -242,6 +300,57 @@ TEST(MapRender, LandAndSeaAreRightFromEveryCentreAtEveryZoom)
     }
 }
 
+// Inland water is water: each lake from a home near it, at the whole Earth
+// where it is big enough to show and closer in, with the land round it
+// still land (an island in a lake too).
+TEST(MapRender, LakesAreWaterAndTheLandRoundThemLand)
+{
+    struct Place {
+        double latitude, longitude;
+        bool land;
+        double zoom;  // from the whole Earth
+    };
+    struct Home {
+        const char* name;
+        GeoPoint at;
+        std::vector<Place> places;
+    };
+    const std::vector<Home> homes{
+        {"Chicago", {41.88, -87.63},
+         {{43.7, -87.3, false, 8}, {44.7, -82.3, false, 16}, {47.6, -87.5, false, 8}, {42.3, -81.3, false, 8},
+          {43.3, -89.5, true, 8}, {41.3, -84.3, true, 8}, {46.3, -89.7, true, 8}, {47.7, -86.7, false, 4}}},
+        {"Nairobi", {-1.29, 36.82},
+         {{-1.3, 33.3, false, 8}, {-6.3, 29.7, false, 32}, {-12.3, 34.5, false, 32}, {-3.5, 35.3, true, 8},
+          {0.7, 31.3, true, 8}, {-1.3, 33.3, false, 4}}},
+        {"Irkutsk", {52.29, 104.28}, {{53.6, 108.1, false, 16}, {51.0, 106.0, true, 16}}},
+        {"Helsinki", {60.17, 24.94}, {{60.8, 31.5, false, 16}, {61.7, 35.3, false, 16}, {60.0, 33.0, true, 16}}},
+        {"Winnipeg", {49.9, -97.14},
+         {{52.5, -97.8, false, 16}, {53.5, -98.6, false, 16}, {51.0, -101.0, true, 16}, {66.0, -121.0, false, 8}}},
+        {"La Paz", {-16.5, -68.15}, {{-15.7, -69.5, false, 32}, {-17.3, -66.7, true, 32}}},
+    };
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
+    QDir().mkpath(folder);
+    map::MapRenderer renderer(InstalledData());
+    for (const Home& h : homes) {
+        renderer.SetCentre(h.at);
+        MapView whole;
+        whole.size = QSize(800, 600);
+        whole.metresPerPixel = map::WidestMetresPerPixel(whole.size);
+        for (const Place& p : h.places) {
+            SCOPED_TRACE(testing::Message() << h.name << ": " << p.latitude << ", " << p.longitude << " at "
+                                            << p.zoom << "x");
+            MapView view = whole;
+            view.metresPerPixel /= p.zoom;
+            view.middle = renderer.Proj().Forward(p.latitude, p.longitude);
+            const QImage image = renderer.RenderBase(view, true);
+            if (&p == &h.places.front())
+                image.save(folder + QStringLiteral("/lake_%1.png").arg(QString::fromLatin1(h.name).replace(' ', '_')));
+            const QPointF at = view.ToPixel(view.middle);
+            EXPECT_TRUE(MostlyFilled(image, at, p.land)) << image.pixelColor(at.toPoint()).name().toStdString();
+        }
+    }
+}
+
 TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
 {
     map::MapRenderer renderer(std::make_shared<map::MapData>());
@@ -262,6 +371,46 @@ TEST(MapRender, StationLabelsThatWouldOverlapAreThinned)
 
 // The renderer keeps each label's width between frames: an edited call
 // (same stations, same places) is measured again.
+// A call blocked on its right by other names goes in a free spot round its
+// dot; only a dot boxed in all round goes without.
+TEST(MapRender, ACallTakesAnyFreeSpotNearItsDot)
+{
+    map::MapRenderer renderer(std::make_shared<map::MapData>());
+    renderer.SetCentre(kEm13na);
+    const MapView view = FixedView();
+    const std::vector<map::MapStation> stations{{QStringLiteral("K5AAA"), {34.0, -95.0}}};
+    const QPointF dot = renderer.PlaceStations(view, stations, QFont())[0].dot;
+    auto block = [&](double dx, double dy, double w, double h) { return QRectF(dot + QPointF(dx, dy), QSizeF(w, h)); };
+    struct Case {
+        const char* name;
+        std::vector<QRectF> taken;
+        bool labelled;
+    };
+    const std::vector<Case> cases{
+        {"free", {}, true},
+        {"right taken", {block(4, -30, 80, 60)}, true},
+        {"both sides taken", {block(4, -2, 80, 4), block(-84, -2, 80, 4)}, true},
+        {"all but below", {block(-84, -40, 168, 38), block(4, -2, 80, 4), block(-84, -2, 80, 4)}, true},
+        {"boxed in", {block(-90, -40, 180, 38), block(4, -8, 86, 50), block(-90, -8, 86, 50), block(-90, 2, 180, 40)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF label = renderer.PlaceStations(view, stations, QFont(), c.taken)[0].label;
+        EXPECT_EQ(!label.isEmpty(), c.labelled);
+        if (label.isEmpty())
+            continue;
+        for (const QRectF& t : c.taken)
+            EXPECT_FALSE(label.intersects(t));
+        // Near the dot, and not over it.
+        const QPointF nearest(std::clamp(dot.x(), label.left(), label.right()),
+                              std::clamp(dot.y(), label.top(), label.bottom()));
+        const double gap = std::hypot(nearest.x() - dot.x(), nearest.y() - dot.y());
+        EXPECT_GE(gap, 2.9);
+        EXPECT_LE(gap, 8.0);
+    }
+}
+
 TEST(MapRender, EditedCallGetsALabelOfItsOwnWidth)
 {
     map::MapRenderer renderer(std::make_shared<map::MapData>());
@@ -370,6 +519,142 @@ TEST(MapRender, LabelsKeepApartAndStayReadable)
             pathInk += c.red() > 150 && c.green() < 60 && c.blue() > 60;
         }
     EXPECT_GT(pathInk, 5) << "the label is not beside the path";
+}
+
+// The base's names from homes near each edge and corner of the view and at
+// the whole Earth: none over another or over the home, none cut by the
+// edge, the compass letters all there and apart; ring names on their ring.
+TEST(MapRender, BaseNamesKeepApartWholeAndOffTheHome)
+{
+    struct Case {
+        const char* name;
+        GeoPoint home;
+        double zoom;
+        QPointF homeAt;  // where the home lands in the 1000 x 800 view
+        bool kilometres;
+    };
+    const std::vector<Case> cases{
+        {"whole Earth", kEm13na, 1, {500, 400}, false},
+        {"GD18 2x west", {-41.3, -149.0}, 2, {980, 400}, false},
+        {"near the bottom", kEm13na, 4, {500, 785}, true},
+        {"near the top", {64.1, -21.9}, 8, {500, 15}, true},
+        {"bottom left corner", {-33.9, 18.4}, 2, {20, 780}, true},
+        {"top right corner", {1.35, 103.8}, 16, {985, 12}, false},
+        {"left edge", {61.2, -149.9}, 32, {10, 400}, true},
+    };
+    const QStringList compass{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    map::MapRenderer renderer(InstalledData());
+    const QString folder = QStringLiteral(MAP_ARTEFACTS);
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.SetCentre(c.home);
+        MapView view;
+        view.size = QSize(1000, 800);
+        view.metresPerPixel = map::WidestMetresPerPixel(view.size) / c.zoom;
+        view.middle = {(500 - c.homeAt.x()) * view.metresPerPixel, (c.homeAt.y() - 400) * view.metresPerPixel};
+        const QImage image = renderer.RenderBase(view, c.kilometres);
+        image.save(folder + QStringLiteral("/names_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        ASSERT_LT(std::hypot(view.ToPixel({0, 0}).x() - c.homeAt.x(), view.ToPixel({0, 0}).y() - c.homeAt.y()), 0.5);
+        const auto names = renderer.BaseNames(view);
+        const QRectF frame(0, 0, 1000, 800), home(c.homeAt - QPointF(7, 7), QSizeF(14, 14));
+        QStringList letters;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto& [box, text, isCompass] = names[i];
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(frame.contains(box)) << "cut by the edge";
+            EXPECT_FALSE(box.intersects(home)) << "over the home";
+            for (std::size_t j = i + 1; j < names.size(); ++j)
+                EXPECT_FALSE(box.intersects(names[j].box)) << "over " << names[j].text.toStdString();
+            if (isCompass)
+                letters << text;
+        }
+        // The home inside the view: every bearing leaves it somewhere, so every letter shows once.
+        letters.sort();
+        QStringList all = compass;
+        all.sort();
+        EXPECT_EQ(letters, all);
+        // A ring's name is centred on its ring.
+        const QPointF centre = view.ToPixel({0, 0});
+        const double unit = c.kilometres ? 1000.0 : 1000.0 / 0.6214;
+        for (const auto& [box, text, isCompass] : names) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^(\\d+) (km|miles)$")).match(text);
+            if (!m.hasMatch())
+                continue;
+            const double radius = m.captured(1).toDouble() * unit / view.metresPerPixel;
+            const QPointF mid = box.center();
+            EXPECT_NEAR(std::hypot(mid.x() - centre.x(), mid.y() - centre.y()), radius, 1.0) << text.toStdString();
+            EXPECT_EQ(m.captured(2), c.kilometres ? QStringLiteral("km") : QStringLiteral("miles"));
+        }
+    }
+}
+
+// At the closest zoom the sub-squares have lines and names, each name
+// inside its own sub-square.
+TEST(MapRender, SubSquaresShowCloseIn)
+{
+    map::MapRenderer renderer(InstalledData());
+    for (const GeoPoint& home : {kEm13na, GeoPoint{64.13, -21.9}, GeoPoint{-33.9, 18.4}, GeoPoint{25.03, 121.56}}) {
+        SCOPED_TRACE(testing::Message() << home.latitude << ", " << home.longitude);
+        renderer.SetCentre(home);
+        MapView view;
+        view.size = QSize(1000, 800);
+        view.metresPerPixel = map::ClosestMetresPerPixel(view.size);
+        const QImage image = renderer.RenderBase(view, true);
+        if (home.latitude == kEm13na.latitude)
+            image.save(QStringLiteral(MAP_ARTEFACTS) + QStringLiteral("/subsquares.png"));
+        int named = 0;
+        for (const auto& name : renderer.BaseNames(view)) {
+            if (name.text.size() != 6)
+                continue;
+            ++named;
+            double lat = 0, lon = 0;
+            ASSERT_TRUE(renderer.Proj().Reverse(view.FromPixel(name.box.center()), lat, lon));
+            EXPECT_EQ(QString::fromStdString(geo::LatLonToGrid(lat, lon)), name.text);
+        }
+        EXPECT_GE(named, 4);
+    }
+}
+
+// Day and night: beside the point under the Sun the map is as it was; round
+// the opposite point darker; where the Sun is on the horizon, the grey line.
+TEST(MapRender, NightIsShadedAndTheGreyLineDrawn)
+{
+    map::MapRenderer renderer(InstalledData());
+    for (const GeoPoint& sun : {GeoPoint{0.0, 0.0}, GeoPoint{23.4, -100.0}, GeoPoint{-20.0, 150.0}}) {
+        SCOPED_TRACE(testing::Message() << "Sun over " << sun.latitude << ", " << sun.longitude);
+        renderer.SetCentre(kEm13na);
+        MapView view;
+        view.size = QSize(1000, 800);
+        view.metresPerPixel = map::WidestMetresPerPixel(view.size);
+        map::Overlays plain;
+        map::Overlays shaded;
+        shaded.sun = sun;
+        const QImage day = renderer.Render(view, plain), night = renderer.Render(view, shaded);
+        auto light = [&](const QImage& image, double lat, double lon) {
+            const QPointF at = view.ToPixel(renderer.Proj().Forward(lat, lon));
+            int sum = 0;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    sum += image.pixelColor(at.toPoint() + QPoint(dx, dy)).lightness();
+            return sum / 25;
+        };
+        // Points 10° from the subsolar point, from the antisolar one, and on the terminator.
+        double lat = 0, lon = 0;
+        const GeographicLib::Geodesic sphere(6371e3, 0);
+        sphere.Direct(sun.latitude, sun.longitude, 30, 10 * 111195, lat, lon);
+        EXPECT_NEAR(light(night, lat, lon), light(day, lat, lon), 2) << "day side shaded";
+        sphere.Direct(-sun.latitude, sun.longitude + 180, 30, 10 * 111195, lat, lon);
+        EXPECT_LT(light(night, lat, lon), light(day, lat, lon) - 20) << "night side not shaded";
+        sphere.Direct(sun.latitude, sun.longitude, 100, 90 * 111195, lat, lon);
+        const QPointF edge = view.ToPixel(renderer.Proj().Forward(lat, lon));
+        const QColor c = night.pixelColor(edge.toPoint());
+        EXPECT_LT(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 60) << c.name().toStdString();
+        EXPECT_LT(light(night, lat, lon), light(day, lat, lon) - 20) << "no grey line";
+        if (sun.latitude == 23.4)
+            night.save(QStringLiteral(MAP_ARTEFACTS) + QStringLiteral("/daynight.png"));
+    }
 }
 
 TEST(MapRender, MissingDataLeavesGridAndStationsWithANote)

@@ -74,9 +74,15 @@ std::uint64_t LoggerHostWindow::AimAntenna(std::optional<double> trueAzimuth)
     return rotator::AntennaTarget().Set(rotator::Aim{*trueAzimuth, QString()});
 }
 
-bool LoggerHostWindow::TurnAntenna(std::uint64_t ticket, std::function<void(bool, const QString&)> report)
+bool LoggerHostWindow::TurnAntenna(std::uint64_t ticket, const QString& band,
+                                   std::function<void(bool, const QString&)> report)
 {
-    return rotator::AntennaTarget().TurnIfStill(ticket, std::move(report));
+    const rotator::Target& target = rotator::AntennaTarget();
+    if (ticket != target.Ticket() || !target.Current())
+        return false;
+    const rotator::Aim aim = *target.Current();
+    rotator::FollowAntenna(aim.trueAzimuth, aim.fromLocator, band, std::move(report));
+    return true;
 }
 
 void LoggerHostWindow::StopAntenna() { rotator::StopAntenna(); }

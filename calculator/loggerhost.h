@@ -24,7 +24,7 @@ public:
     std::optional<double> CurrentAzimuth() const override;
     QString CurrentTarget() const override;
     std::uint64_t AimAntenna(std::optional<double> trueAzimuth) override;
-    bool TurnAntenna(std::uint64_t ticket, std::function<void(bool, const QString&)> report) override;
+    bool TurnAntenna(std::uint64_t ticket, const QString& band, std::function<void(bool, const QString&)> report) override;
     void StopAntenna() override;
     std::optional<double> AntennaHeading() const override;
     bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) override;

@@ -185,7 +185,6 @@ public:
         for (const QMetaObject::Connection& c : watching_)
             QObject::disconnect(c);
         watching_.clear();
-        headingCheck_.stop();
         if (!changed)
             return;
         auto tell = [this, changed](QAbstractItemModel* model, map::HostChange change) {
@@ -202,24 +201,22 @@ public:
         tell(form_.StringGrid1->model(), map::HostChange::Rest);
         auto rest = [changed] { changed(map::HostChange::Rest); };
         watching_.push_back(QObject::connect(&form_.Results(), &calculator::CurrentResult::changed, &form_, rest));
-        // The antenna: the rotator window tells its connection; its heading
-        // is looked at while connected, and told only when it moved.
+        // The antenna: the rotator window tells its connection and each
+        // heading it shows; the map hears only of a heading that moved.
         if (rotator::RotatorWindow* rotor = rotator::Window()) {
-            headingCheck_.setInterval(500);
-            watching_.push_back(QObject::connect(&headingCheck_, &QTimer::timeout, &form_, [this, rest] {
+            auto heading = [this, rest] {
                 if (AntennaHeading() != toldHeading_) {
                     toldHeading_ = AntennaHeading();
                     rest();
                 }
-            }));
-            auto connection = [this, rest](bool connected) {
-                connected ? headingCheck_.start() : headingCheck_.stop();
-                toldHeading_ = AntennaHeading();
-                rest();
             };
-            watching_.push_back(QObject::connect(rotor, &rotator::RotatorWindow::ConnectionChanged, &form_, connection));
-            if (rotor->IsConnected())
-                headingCheck_.start();
+            watching_.push_back(QObject::connect(rotor, &rotator::RotatorWindow::Changed, &form_, heading));
+            watching_.push_back(QObject::connect(rotor, &rotator::RotatorWindow::ConnectionChanged, &form_,
+                                                 [this, rest](bool) {
+                                                     toldHeading_ = AntennaHeading();
+                                                     rest();
+                                                 }));
+            toldHeading_ = AntennaHeading();
         }
         // The vehicle: its track while the map follows the GPS.
         if (gps::Tracker* tracker = gps::Instance()) {
@@ -257,7 +254,6 @@ private:
     static constexpr std::size_t kTrackPoints = 4000;
     TForm1& form_;
     std::vector<QMetaObject::Connection> watching_;
-    QTimer headingCheck_;
     std::optional<double> toldHeading_;
     std::vector<map::HostFix> track_;
 };

@@ -395,6 +395,7 @@ void Follower::FollowWsjtx(const std::optional<WsjtxMessage>& m)
               QStringLiteral("status %1 %2 MHz; DX %3")
                   .arg(m->mode, QString::number(double(m->frequencyHz) / 1e6, 'f', 6), DxText(call, grid)),
               QStringLiteral("status"));
+        sources_[key].band = QString::number(double(m->frequencyHz) / 1e6, 'f', 3);
         Target(key, call, grid);
         break;
     case WsjtxMessage::Type::QsoLogged: {
@@ -515,7 +516,7 @@ void Follower::RotorDatagram(const QByteArray& datagram, const QHostAddress& sen
     const QString degrees = QString::number(azimuth, 'f', 1);
     lastAction_ = QStringLiteral("Turning the antenna to %1° at the logger's request").arg(degrees);
     const QPointer<Follower> self(this);
-    host_.TurnAntenna(host_.AimAntenna(azimuth), [self, degrees](bool turned, const QString& why) {
+    host_.TurnAntenna(host_.AimAntenna(azimuth), QString(), [self, degrees](bool turned, const QString& why) {
         if (!self)
             return;
         self->lastAction_ = turned ? QStringLiteral("Antenna turned to %1° at the logger's request").arg(degrees)
@@ -566,6 +567,7 @@ void Follower::Target(const QString& key, const QString& call, const QString& gr
     s.dxGrid = grid;
     if (!following_)
         return;
+    appliedBand_ = s.band;
     // The grid goes into the box as the logger (or the table) gives it; its
     // completed form is what the result is checked against.
     QString given = grid;
@@ -639,7 +641,7 @@ void Follower::GridStable()
     // Said now; the rotator's answer (possibly at once) replaces it.
     lastAction_ = QStringLiteral("Turning the antenna to %1° for %2").arg(degrees, forGrid);
     const QPointer<Follower> self(this);
-    const bool sent = host_.TurnAntenna(aimTicket_, [self, degrees, forGrid, target](bool turned, const QString& why) {
+    const bool sent = host_.TurnAntenna(aimTicket_, appliedBand_, [self, degrees, forGrid, target](bool turned, const QString& why) {
         if (!self)
             return;
         if (turned) {

@@ -113,6 +113,9 @@ private:
         QString kind;     // "schema 2", "XML"
         QString lastMessage;
         QString dxCall, dxGrid;
+        // The band of its station as sent (a band name or a frequency in
+        // MHz), for the rotator that serves that band; "" when not said.
+        QString band;
         QElapsedTimer heard;
         QString station;  // "status", "entering", "logged K5NEW EM12 2m": its last message naming a station
         QElapsedTimer stationHeard;
@@ -158,6 +161,7 @@ private:
     qint64 malformed_ = 0;
     QMap<QString, Source> sources_;
     QString lastSource_;
+    QString appliedBand_;  // the band of the station the calculator has from the logger
     QString applied_;   // the DX grid last put into the calculator, completed as the calculator takes it
     QString appliedAsGiven_;
     QString turnedTo_;  // the target the antenna was last turned to

@@ -33,9 +33,13 @@ public:
     // then never made. Answers the new target's ticket.
     virtual std::uint64_t AimAntenna(std::optional<double> trueAzimuth) = 0;
     // Turns the antenna to the target of `ticket` if it is still the target;
-    // false (nothing sent) when it is not. `report` is told once what the
-    // rotator did: turned, or not and why (the rotator's window says so too).
-    virtual bool TurnAntenna(std::uint64_t ticket, std::function<void(bool turned, const QString& why)> report) = 0;
+    // false (nothing sent) when it is not. The rotator that serves `band` (a
+    // band name or a frequency in MHz; "" for the first rotator) turns, and
+    // only when the target lies beyond its threshold from where the antenna
+    // is going or points, so a rotator is not nudged for every decode.
+    // `report` is told once what the rotator did: turned, or not and why.
+    virtual bool TurnAntenna(std::uint64_t ticket, const QString& band,
+                             std::function<void(bool turned, const QString& why)> report) = 0;
     // Stops the antenna where it is.
     virtual void StopAntenna() = 0;
     // The antenna's true heading as last read, when a rotator is connected.

@@ -143,21 +143,24 @@ void ShowWindow()
         ShowAndRaise();
 }
 
-void TurnAntenna(double trueAzimuth, const QString& fromLocator)
+void TurnAntenna(double trueAzimuth, const QString& fromLocator, TurnReport report)
 {
     Target& target = AntennaTarget();
-    target.TurnIfStill(target.Set(Aim{trueAzimuth, fromLocator}));
+    target.TurnIfStill(target.Set(Aim{trueAzimuth, fromLocator}), std::move(report));
 }
 
-bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band)
+bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band, TurnReport report)
 {
-    if (!window)
+    if (!window) {
+        if (report)
+            report(false, QStringLiteral("There is no rotator window."));
         return false;
+    }
     QList<QStringList> bands;
     for (const RotatorWindow* w : windows)
         bands << w->Bands();
     const int profile = ProfileForBand(bands, band);
-    return windows[profile >= 0 ? profile : 0]->Follow(trueAzimuth, fromLocator);
+    return windows[profile >= 0 ? profile : 0]->Follow(trueAzimuth, fromLocator, std::move(report));
 }
 
 void StopAntenna()

@@ -6,6 +6,7 @@
 // waits and never sees a box.
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace rotator {
@@ -32,14 +33,17 @@ void ShowWindow();
 // Makes the azimuth the antenna's target (rotator/target.h), shows the
 // window and turns to it (see RotatorWindow::TurnTo); `fromLocator`, when
 // given, is where the azimuth was computed from.
-void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString());
+// `report`, when given, is told once what the rotator did.
+void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString(),
+                 std::function<void(bool turned, const QString& text)> report = {});
 // An automatic turn (the logger's contact, its rotator packets): turns as
 // TurnAntenna does, but only when the heading differs from where the antenna
 // is going (or points) by more than the rotator's threshold (2° unless set),
 // so the rotator is not nudged for every decode. `band` is the contact's
 // band, such as "2m": the rotator whose profile lists it turns, or the first
 // rotator when none does. True when it turned.
-bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band = QString());
+bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band = QString(),
+                   std::function<void(bool turned, const QString& text)> report = {});
 // Sends every rotator's stop at once, from any window (Ctrl+Shift+T): turns
 // not yet sent are dropped. Does not show a window.
 void StopAntenna();

@@ -7,6 +7,7 @@
 #include "platform/windowkeys.h"
 #include "rotator/profile.h"
 #include "rotator/rotator.h"
+#include "rotator/target.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -616,27 +617,39 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnR
     });
 }
 
-bool RotatorWindow::Follow(double trueAzimuth, const QString& fromLocator)
+bool RotatorWindow::Follow(double trueAzimuth, const QString& fromLocator, TurnReport report)
 {
     if (connected_ && std::isfinite(trueAzimuth)) {
         // Where the antenna is going, else where it points.
         const std::optional<double> reference = target_ ? target_ : Heading();
-        if (reference && AngleBetween(trueAzimuth, *reference) <= ThresholdSpin->value())
+        if (reference && AngleBetween(trueAzimuth, *reference) <= ThresholdSpin->value()) {
+            if (report)
+                report(false, QStringLiteral("the antenna is within %1 of it already (the threshold)")
+                                  .arg(Degrees(ThresholdSpin->value())));
             return false;
+        }
     }
-    TurnThis(trueAzimuth, fromLocator);
+    TurnThis(trueAzimuth, fromLocator, std::move(report));
     return true;
 }
 
-void RotatorWindow::TurnThis(double trueAzimuth, const QString& fromLocator)
+void RotatorWindow::TurnThis(double trueAzimuth, const QString& fromLocator, TurnReport report)
 {
     if (profile_ == 0) {
-        rotator::TurnAntenna(trueAzimuth, fromLocator);
+        // The first rotator turns through the antenna's one target; a turn to
+        // the target as it stands keeps its ticket, so whoever set it may
+        // still act on it.
+        rotator::Target& target = rotator::AntennaTarget();
+        const std::optional<rotator::Aim>& aim = target.Current();
+        if (aim && aim->trueAzimuth == trueAzimuth && aim->fromLocator == fromLocator)
+            target.TurnIfStill(target.Ticket(), std::move(report));
+        else
+            rotator::TurnAntenna(trueAzimuth, fromLocator, std::move(report));
         return;
     }
     show();
     raise();
-    TurnTo(trueAzimuth, fromLocator);
+    TurnTo(trueAzimuth, fromLocator, std::move(report));
 }
 
 void RotatorWindow::Renumber(int profile)

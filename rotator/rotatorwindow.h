@@ -42,7 +42,7 @@ public:
     // An automatic turn (the logger): made only when `trueAzimuth` is further
     // than the threshold from where the antenna is going, or from where it
     // points when it is not turning. True when it turned (or tried to).
-    bool Follow(double trueAzimuth, const QString& fromLocator = QString());
+    bool Follow(double trueAzimuth, const QString& fromLocator = QString(), TurnReport report = {});
     // Sends the rotator's stop at once: turns queued and not yet sent are
     // dropped, and the target is given up.
     void Stop();
@@ -139,7 +139,7 @@ private:
     const ModelInfo* ChosenModel() const;
     // A turn of this rotator by the window's own buttons and the logger: the
     // first rotator's through the program's one turn, another's directly.
-    void TurnThis(double trueAzimuth, const QString& fromLocator = QString());
+    void TurnThis(double trueAzimuth, const QString& fromLocator = QString(), TurnReport report = {});
 
     int profile_ = 0;
     QString group_;

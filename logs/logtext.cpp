@@ -297,7 +297,7 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
         }
         gridChecked = true;
         // Letters that came in from other scripts come out lower case; calls are upper case.
-        key_ = Upper(StationText(Upper(callTrimmed), line, callChanged));
+        key_ = UpperCall(StationText(Upper(callTrimmed), line, callChanged));
     }
     if (key_.empty()) {  // blanks only
         result_.skipped.push_back({"", line, "no call sign", SkipKind::NoCall});

@@ -68,6 +68,10 @@ private:
 // `changed` is set when any was replaced. Control characters other than tab
 // refuse the file at `line`.
 std::string StationText(std::string_view utf8, int line, bool& changed);
+// A call in upper case in every script the station file holds (as the
+// table compares calls: "ø" and "Ø" are one), each character whose upper
+// case the file cannot hold left as it is.
+std::string UpperCall(std::string_view utf8);
 
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);

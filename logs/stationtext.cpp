@@ -3,6 +3,7 @@
 // file that includes ICU.
 #include "logs/logtext.h"
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -138,6 +139,29 @@ std::string StationText(std::string_view utf8, int line, bool& changed)
             break;
     }
     return out.substr(begin, end - begin);
+}
+
+std::string UpperCall(std::string_view utf8)
+{
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
+    icu::UnicodeString out;
+    for (int32_t at = 0; at < text.length();) {
+        const UChar32 c = text.char32At(at);
+        icu::UnicodeString one(c);
+        icu::UnicodeString upper = one;
+        upper.toUpper(icu::Locale::getRoot());
+        bool fits = true;
+        for (int32_t k = 0; k < upper.length();) {
+            const UChar32 u = upper.char32At(k);
+            fits = fits && InCp1252(unsigned(u));
+            k += U16_LENGTH(u);
+        }
+        out += fits ? upper : one;
+        at += U16_LENGTH(c);
+    }
+    std::string result;
+    out.toUTF8String(result);
+    return result;
 }
 
 }  // namespace logs::detail

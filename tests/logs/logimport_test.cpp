@@ -228,6 +228,10 @@ TEST(LogImport, ReadsUtf8AndWindows1252AndFitsNamesToTheStationFile)
         {"adif, a Cyrillic letter in a call comes in upper case", LogFormat::Adi,
          "<CALL:5>K1L\xD0\xBA <GRIDSQUARE:4>KO85 <BAND:2>2m <EOR>\n", "KO85 K1LK |2m |",
          "K1LK@1: characters the station file cannot hold replaced"},
+        {"adif, a call in either case of a letter Windows-1252 has is one station", LogFormat::Adi,
+         "<CALL:7>OZ1\xC3\x98\xC3\x98 <GRIDSQUARE:4>JO65 <BAND:2>2m <EOR>\n"
+         "<CALL:7>oz1\xC3\xB8\xC3\xB8 <GRIDSQUARE:4>JO65 <BAND:4>70cm <EOR>\n",
+         "JO65 OZ1\xC3\x98\xC3\x98 |2m |70cm ", ""},
         {"adif, Greek, Japanese and Korean names transliterated", LogFormat::Adi,
          "<CALL:5>SV1AB <GRIDSQUARE:4>KM17 <NAME:10>\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xBF\xCF\x82 <EOR>\n"
          "<CALL:5>JA1AB <GRIDSQUARE:4>PM95 <NAME:16>\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0 \xE5\xB1\xB1\xE7\x94\xB0 <EOR>\n"

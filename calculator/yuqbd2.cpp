@@ -12,6 +12,7 @@
 #include "contest/ui/contestview.h"
 #include "convert/convertdegrees.h"
 #include "geo/locator.h"
+#include "gps/gpsform.h"
 #include "gps/tracker.h"
 #include "magnetic/ui/magneticview.h"
 #include "map/maphost.h"
@@ -246,6 +247,19 @@ public:
     {
         const gps::Tracker* tracker = gps::Instance();
         return tracker && tracker->Following() ? track_ : std::vector<map::HostFix>{};
+    }
+
+    std::vector<map::HostCrossing> LinesAhead() const override
+    {
+        const gps::Tracker* tracker = gps::Instance();
+        if (!tracker || !tracker->Following() || !GpsForm || !GpsForm->Drive().Ahead())
+            return {};
+        std::vector<map::HostCrossing> lines;
+        const drive::LookAhead& ahead = *GpsForm->Drive().Ahead();
+        for (const std::optional<drive::Crossing>& c : {ahead.nextSquare, ahead.nextSubsquare})
+            if (c)
+                lines.push_back({c->latitude, c->longitude, QString::fromStdString(c->beyond), c->distanceKm});
+        return lines;
     }
 
     std::unique_ptr<QPrinter> OpenPrinter() override { return rover::OpenPrinter(); }

@@ -103,6 +103,7 @@ void Drive::Update(double latitude, double longitude, double trackDegrees, doubl
                    const QDateTime& utc, bool following)
 {
     const LookAhead ahead = LookAheadFrom(latitude, longitude, trackDegrees, speedMetresPerSecond);
+    ahead_ = ahead;
     const QString text = LookAheadText(ahead);
     if (text != text_) {
         text_ = text;

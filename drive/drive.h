@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace drive {
 
 class DriveHost {
@@ -54,6 +56,8 @@ public:
     void AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc);
 
     QString Text() const { return text_; }
+    // The look-ahead of the last fix; nothing before the first.
+    const std::optional<LookAhead>& Ahead() const { return ahead_; }
     QString Alert() const { return alert_; }
     const DriveRecord& Record() const { return record_; }
     Announcer& Speech() { return announcer_; }
@@ -71,6 +75,7 @@ private:
     CrossingWatch watch_;
     DriveRecord record_;
     Announcer announcer_;
+    std::optional<LookAhead> ahead_;
     QString text_;
     QString alert_;
     bool announcing_ = false;

@@ -109,6 +109,8 @@ std::optional<Crossing> NextLine(const GeographicLib::GeodesicLine& line, const 
             Crossing crossing;
             crossing.distanceKm = outside / 1000;
             crossing.beyond = Locator(lat, lon, length);
+            crossing.latitude = lat;
+            crossing.longitude = lon;
             return crossing;
         }
         s = next;

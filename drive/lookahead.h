@@ -23,6 +23,8 @@ struct Crossing {
     double distanceKm = 0;  // along the geodesic from the position
     double seconds = 0;     // at the current speed; NaN without a usable speed
     std::string beyond;     // the square (4) or sub-square (6) entered there
+    double latitude = 0;    // where the line is met
+    double longitude = 0;
 };
 
 struct Corner {

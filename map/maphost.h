@@ -26,6 +26,14 @@ struct HostFix {
     double latitude = 0, longitude = 0;
 };
 
+// A grid line ahead of the vehicle: where its road meets it, the square or
+// sub-square beyond, and how far along the road.
+struct HostCrossing {
+    double latitude = 0, longitude = 0;
+    QString beyond;
+    double distanceKm = 0;
+};
+
 class MapHost {
 public:
     virtual ~MapHost() = default;
@@ -47,6 +55,9 @@ public:
     // While the map follows the GPS: the positions reported since, oldest
     // first, the last where the vehicle is now; empty otherwise.
     virtual std::vector<HostFix> GpsTrack() const = 0;
+    // While the map follows the GPS: the next square and sub-square lines
+    // along the vehicle's track; empty otherwise, or without a direction.
+    virtual std::vector<HostCrossing> LinesAhead() const { return {}; }
     // Puts the locator into the calculator's to-grid box and calculates.
     virtual void PickToGrid(const QString& locator) = 0;
     // The host calls `changed` after each change of what the map reads, so the

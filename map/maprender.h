@@ -67,6 +67,9 @@ struct Overlays {
     std::optional<double> antenna;  // the antenna's heading: a wedge from the home
     double beamWidth = 30;           // degrees across the wedge
     std::vector<GeoPoint> track;     // the vehicle's track, the last point where it is
+    // The grid lines ahead of the vehicle: where the road meets each, and
+    // its label ("EM23 1.24 km").
+    std::vector<std::pair<GeoPoint, QString>> ahead;
     std::optional<GeoPoint> sun;     // where the Sun is overhead: night shaded, the grey line drawn
 };
 
@@ -229,6 +232,8 @@ private:
     mutable GeoPoint nightSun_, nightCentre_;
     void DrawBeam(QPainter& painter, const MapView& view, double heading, double width) const;
     void DrawVehicle(QPainter& painter, const MapView& view, const std::vector<GeoPoint>& track) const;
+    void DrawLinesAhead(QPainter& painter, const MapView& view, const GeoPoint& vehicle,
+                        const std::vector<std::pair<GeoPoint, QString>>& ahead) const;
     Projection projection_;
     GeoPoint centre_;
     mutable std::vector<GeoPoint> stationsFrom_;

@@ -214,6 +214,15 @@ void MapWindow::ReadRest(Overlays& o) const
     o.track.clear();
     for (const HostFix& f : host_.GpsTrack())
         o.track.push_back({f.latitude, f.longitude});
+    o.ahead.clear();
+    if (!o.track.empty())
+        for (const HostCrossing& c : host_.LinesAhead()) {
+            const double distance = o.kilometres ? c.distanceKm : c.distanceKm * 0.6214;
+            o.ahead.push_back({{c.latitude, c.longitude},
+                               QStringLiteral("%1 %2 %3")
+                                   .arg(c.beyond, QString::number(distance, 'f', distance < 10 ? 2 : 1),
+                                        o.kilometres ? QStringLiteral("km") : QStringLiteral("mi"))});
+        }
     o.route.clear();
     for (const QString& locator : host_.RouteLocators())
         if (const std::optional<GeoPoint> p = DecodeLocator(locator))

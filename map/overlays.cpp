@@ -186,8 +186,10 @@ void MapRenderer::PaintOverlays(QPainter& painter, const MapView& view, const Ov
         }
     }
 
-    if (!overlays.track.empty())
+    if (!overlays.track.empty()) {
+        DrawLinesAhead(painter, view, overlays.track.back(), overlays.ahead);
         DrawVehicle(painter, view, overlays.track);
+    }
     if (overlays.legend)
         DrawLegend(painter, view);
 
@@ -275,6 +277,36 @@ void MapRenderer::DrawBeam(QPainter& painter, const MapView& view, double headin
     const double a = heading * M_PI / 180;
     painter.setPen(QPen(kBeam.darker(120), 1.5, Qt::DashDotLine));
     painter.drawLine(home, home + rim * QPointF(std::sin(a), -std::cos(a)));
+    painter.restore();
+}
+
+// From the vehicle, a dotted line to each grid line ahead, a mark where the
+// road meets it and the name of what lies beyond.
+void MapRenderer::DrawLinesAhead(QPainter& painter, const MapView& view, const GeoPoint& vehicle,
+                                 const std::vector<std::pair<GeoPoint, QString>>& ahead) const
+{
+    if (ahead.empty())
+        return;
+    painter.save();
+    const QPointF from = VehiclePixel(view, vehicle);
+    const QFont font = LabelFont(painter.font(), 8, true);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const auto& [at, label] : ahead) {
+        const QPointF to = VehiclePixel(view, at);
+        painter.setPen(QPen(kVehicle, 1.5, Qt::DotLine));
+        painter.drawLine(from, to);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(kVehicle);
+        const QPointF diamond[] = {to + QPointF(0, -5), to + QPointF(5, 0), to + QPointF(0, 5), to + QPointF(-5, 0)};
+        painter.drawPolygon(diamond, 4);
+        const QRectF box(to + QPointF(8, -metrics.height() / 2), QSizeF(metrics.horizontalAdvance(label) + 6, metrics.height()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 210));
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(kVehicle.darker(130));
+        painter.drawText(box, Qt::AlignCenter, label);
+    }
     painter.restore();
 }
 

@@ -68,6 +68,8 @@ TEST(LookAhead, TheNextLinesAlongTheTrackAreMetWhereTheGeodesicMeetsThem)
             double lat2 = 0, lon2 = 0;
             Clarke().Direct(r.lat, r.lon, r.track, metres, lat2, lon2);
             EXPECT_LT(std::min(OffLine(lat2, l.latSpacing), OffLine(lon2, l.lonSpacing)), 1e-7);
+            EXPECT_NEAR(l.c.latitude, lat2, 1e-9);
+            EXPECT_NEAR(std::remainder(l.c.longitude - lon2, 360.0), 0, 1e-9);
             EXPECT_NEAR(l.c.seconds, metres / 20, 1e-6);
         }
     }

@@ -657,6 +657,36 @@ TEST(MapRender, NightIsShadedAndTheGreyLineDrawn)
     }
 }
 
+// While following the GPS: a mark where the road meets each grid line ahead,
+// in the vehicle's colour, and nothing there without one.
+TEST(MapRender, TheGridLinesAheadOfTheVehicleAreMarked)
+{
+    map::MapRenderer renderer(InstalledData());
+    renderer.SetCentre(kEm13na);
+    MapView view;
+    view.size = QSize(1000, 800);
+    view.metresPerPixel = 200;
+    map::Overlays plain;
+    plain.track = {GeoPoint{33.01, -96.892}};
+    map::Overlays ahead = plain;
+    const GeoPoint line{33.01, -96.8333333};  // the next sub-square line east
+    ahead.ahead = {{line, QStringLiteral("EM13OA 5.42 km")}};
+    const QImage without = renderer.Render(view, plain), with = renderer.Render(view, ahead);
+    with.save(QStringLiteral(MAP_ARTEFACTS) + QStringLiteral("/lines_ahead.png"));
+    const QPoint at = view.ToPixel(renderer.Proj().Forward(line.latitude, line.longitude)).toPoint();
+    const auto vehicleBlue = [](const QColor& c) { return c.blue() > 150 && c.red() < 60 && c.green() < 130; };
+    EXPECT_TRUE(vehicleBlue(with.pixelColor(at))) << with.pixelColor(at).name().toStdString();
+    EXPECT_FALSE(vehicleBlue(without.pixelColor(at))) << without.pixelColor(at).name().toStdString();
+    // The dotted line runs from the vehicle towards it: half way along, some of it shows.
+    const QPoint car = view.ToPixel(renderer.Proj().Forward(33.01, -96.892)).toPoint();
+    int dots = 0;
+    for (int i = 1; i < 100; ++i) {
+        const QPoint p = car + (at - car) * i / 100;
+        dots += with.pixelColor(p) != without.pixelColor(p);
+    }
+    EXPECT_GT(dots, 20);
+}
+
 TEST(MapRender, MissingDataLeavesGridAndStationsWithANote)
 {
     QTemporaryDir empty;

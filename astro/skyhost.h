@@ -22,8 +22,10 @@ public:
     virtual std::optional<NamedPlace> Home() const = 0;
     // The far end of the calculator's last result; nothing before one.
     virtual std::optional<NamedPlace> ToPoint() const = 0;
-    // Turns the antenna to a true azimuth, computed from `fromLocator`.
-    virtual void TurnAntenna(double trueAzimuth, const QString& fromLocator) = 0;
+    // Turns the antenna to a true azimuth, computed from `fromLocator`, and,
+    // on a rotator that has elevation, to `elevation`. Answers whether the
+    // elevation goes to the rotator too.
+    virtual bool TurnAntenna(double trueAzimuth, double elevation, const QString& fromLocator) = 0;
 };
 
 }  // namespace astro

@@ -5,6 +5,7 @@
 #include "calculator/currentresult.h"
 #include "geo/locator.h"
 #include "rotator/rotator.h"
+#include "rotator/rotatorwindow.h"
 
 namespace calculator {
 
@@ -27,9 +28,15 @@ std::optional<astro::NamedPlace> SkyHostWindow::ToPoint() const
     return astro::NamedPlace{{to.latitude, to.longitude, 0}, to.locator};
 }
 
-void SkyHostWindow::TurnAntenna(double trueAzimuth, const QString& fromLocator)
+bool SkyHostWindow::TurnAntenna(double trueAzimuth, double elevation, const QString& fromLocator)
 {
+    // The elevation box of the rotator window is what its turns send.
+    rotator::RotatorWindow* rotor = rotator::Window();
+    const bool withElevation = rotor && rotor->IsConnected() && rotor->Range().HasElevation();
+    if (withElevation)
+        rotor->ElevationSpin->setValue(elevation);
     rotator::TurnAntenna(trueAzimuth, fromLocator);
+    return withElevation;
 }
 
 void ShowSunAndMoon(QWidget* calculator)

@@ -11,7 +11,7 @@ class SkyHostWindow final : public astro::SkyHost {
 public:
     std::optional<astro::NamedPlace> Home() const override;
     std::optional<astro::NamedPlace> ToPoint() const override;
-    void TurnAntenna(double trueAzimuth, const QString& fromLocator) override;
+    bool TurnAntenna(double trueAzimuth, double elevation, const QString& fromLocator) override;
 };
 
 // "Rover" > "Sun and Moon".

@@ -209,11 +209,12 @@ void SunMoonWindow::Turn(bool sun)
                                  .arg(body, Degrees(h.elevation)));
         return;
     }
-    host_.TurnAntenna(h.azimuth, home->locator);
-    // The rotator is sent azimuth only; the elevation is for the operator.
-    StatusLabel->setText(QStringLiteral("Turned to the %1 at %2: azimuth %3, elevation %4.")
+    const bool withElevation = host_.TurnAntenna(h.azimuth, h.elevation, home->locator);
+    // A rotator without elevation is sent the azimuth only; the elevation is then for the operator.
+    StatusLabel->setText(QStringLiteral("Turned to the %1 at %2: azimuth %3, elevation %4%5.")
                              .arg(body, Utc(now, QStringLiteral("HH:mm:ss 'UTC'")), Degrees(h.azimuth),
-                                  Degrees(h.elevation)));
+                                  Degrees(h.elevation),
+                                  withElevation ? QString() : QStringLiteral(" (the rotator has no elevation)")));
 }
 
 void SunMoonWindow::PointAtSun() { Turn(true); }

@@ -21,9 +21,16 @@ class FakeHost : public astro::SkyHost {
 public:
     std::optional<astro::NamedPlace> home, to;
     std::vector<std::pair<double, QString>> turns;
+    std::vector<double> elevations;
+    bool hasElevation = false;
     std::optional<astro::NamedPlace> Home() const override { return home; }
     std::optional<astro::NamedPlace> ToPoint() const override { return to; }
-    void TurnAntenna(double azimuth, const QString& from) override { turns.emplace_back(azimuth, from); }
+    bool TurnAntenna(double azimuth, double elevation, const QString& from) override
+    {
+        turns.emplace_back(azimuth, from);
+        elevations.push_back(elevation);
+        return hasElevation;
+    }
 };
 
 TEST(SunMoonWindow, LinesForAChosenMoment)
@@ -64,6 +71,14 @@ TEST(SunMoonWindow, TheAntennaTurnsToTheSunAndFollowsTheMoon)
     EXPECT_NEAR(std::remainder(host.turns[0].first - astro::SunAt(host.home->place, now).azimuth, 360.0), 0, 0.1);
     const auto status = [&window] { return window.StatusLabel->text(); };
     EXPECT_TRUE(status().startsWith("Turned to the sun at ")) << status().toStdString();
+    // The elevation goes with the azimuth; without an elevation rotator the window says so.
+    ASSERT_EQ(host.elevations.size(), 1u);
+    EXPECT_NEAR(host.elevations[0], astro::SunAt(host.home->place, now).elevation, 0.1);
+    EXPECT_TRUE(status().endsWith(" (the rotator has no elevation).")) << status().toStdString();
+    host.hasElevation = true;
+    window.SunButton->click();
+    EXPECT_FALSE(status().contains("no elevation")) << status().toStdString();
+    host.turns.erase(host.turns.begin() + 1, host.turns.end());
 
     // On the far side of the Earth the sun is down: nothing is sent.
     host.home->place = {-sun.latitude * 0.5, std::remainder(sun.longitude + 180, 360.0), 0};

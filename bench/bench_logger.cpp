@@ -291,7 +291,7 @@ void BM_MergeNewContact400k(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString call = QStringLiteral("N%1Q").arg(n++, 5, 36, QLatin1Char('0')).toUpper();
-        if (!Host().AddLoggedContact(call, QStringLiteral("EN35AB"), QStringLiteral("2m"))) {
+        if (!Host().AddLoggedContact(call, QStringLiteral("EN35AB"), QStringLiteral("2m")).isEmpty()) {
             state.SkipWithError("the contact was not added");
             break;
         }
@@ -309,7 +309,7 @@ void BM_MergeKnownContact400k(benchmark::State& state)
     const int rows = gridspreadsheet->StringGrid1->RowCount();
     int n = 0;
     for (auto _ : state)
-        if (!Host().AddLoggedContact(call, grid, bands[n++ % 4])) {
+        if (!Host().AddLoggedContact(call, grid, bands[n++ % 4]).isEmpty()) {
             state.SkipWithError("the contact was not merged");
             break;
         }

@@ -93,10 +93,10 @@ std::optional<double> LoggerHostWindow::AntennaHeading() const
     return window ? window->Heading() : std::nullopt;
 }
 
-bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid, const QString& band)
+QString LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid, const QString& band)
 {
     if (!gridspreadsheet)
-        return false;
+        return QStringLiteral("the station window is not open");
     // The contact as one ADIF record, made into a row by the log import itself.
     QString record;
     for (const auto& [name, value] : {std::pair{QStringLiteral("CALL"), call}, std::pair{QStringLiteral("GRIDSQUARE"), grid},
@@ -108,15 +108,16 @@ bool LoggerHostWindow::AddLoggedContact(const QString& call, const QString& grid
     logs::LogImport log;
     try {
         log = logs::ParseAdi(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    } catch (const logs::LogError&) {
-        return false;
+    } catch (const logs::LogError& e) {
+        return QString::fromStdString(e.what());
     }
+    // The import's own words for a contact that makes no row.
     if (log.rows.empty())
-        return false;
+        return log.skipped.empty() ? QStringLiteral("no usable grid") : QString::fromStdString(log.skipped.front().why);
     // The import's own append: a row of the same call and grid takes the
     // contact's band. The window keeps it while the table is edited or busy.
     gridspreadsheet->AddLoggedContact(std::move(log));
-    return true;
+    return QString();
 }
 
 LoggerLink::LoggerLink(TForm1& form, QAction* showWindow, QAction* follow)

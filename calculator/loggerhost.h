@@ -27,7 +27,7 @@ public:
     bool TurnAntenna(std::uint64_t ticket, const QString& band, std::function<void(bool, const QString&)> report) override;
     void StopAntenna() override;
     std::optional<double> AntennaHeading() const override;
-    bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) override;
+    QString AddLoggedContact(const QString& call, const QString& grid, const QString& band) override;
 
 private:
     TForm1& form_;

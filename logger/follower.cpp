@@ -680,8 +680,8 @@ void Follower::LoggedContact(const QString& call, const QString& grid, const QSt
         return;
     if (call.isEmpty())
         lastAction_ = QStringLiteral("%1 not added to the table: no call sign").arg(DxText(call, grid));
-    else if (!host_.AddLoggedContact(call, grid, band))
-        lastAction_ = QStringLiteral("%1 not added to the table: no usable grid").arg(DxText(call, grid));
+    else if (const QString why = host_.AddLoggedContact(call, grid, band); !why.isEmpty())
+        lastAction_ = QStringLiteral("%1 not added to the table: %2").arg(DxText(call, grid), why);
     else
         lastAction_ = QStringLiteral("%1 added to the table").arg(DxText(call, grid));
     NoteChange();

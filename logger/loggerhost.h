@@ -45,9 +45,10 @@ public:
     // The antenna's true heading as last read, when a rotator is connected.
     virtual std::optional<double> AntennaHeading() const = 0;
     // Adds a logged contact to the station table as the log import makes its
-    // rows, merged with a row of the same call and grid. False when the
-    // contact makes no row (no usable grid).
-    virtual bool AddLoggedContact(const QString& call, const QString& grid, const QString& band) = 0;
+    // rows, merged with a row of the same call and grid. Empty when it was
+    // taken, else why it makes no row ("no grid", "grid \"EM1\" is no
+    // locator", "the station window is not open"...).
+    virtual QString AddLoggedContact(const QString& call, const QString& grid, const QString& band) = 0;
 };
 
 }  // namespace logger

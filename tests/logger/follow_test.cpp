@@ -309,6 +309,10 @@ TEST_F(FollowTest, LoggedContactsWaitForTheEditorAndForCalculate)
     ASSERT_TRUE(WaitFor([] { return Follower().LastAction().contains(QStringLiteral("not added")); }));
     EXPECT_TRUE(Follower().LastAction().endsWith(QStringLiteral("not added to the table: no call sign")))
         << Follower().LastAction().toStdString();
+    // And one without a grid in the import's own words.
+    SendWsjtx(logger::WsjtxQsoLogged(kId, QStringLiteral("K7NOG"), QString(), 144174000));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("K7NOG")); }));
+    EXPECT_EQ(Follower().LastAction(), QStringLiteral("K7NOG not added to the table: no grid"));
 }
 
 TEST_F(FollowTest, ListenSettingsAreKeptAndApplied)

@@ -453,6 +453,9 @@ void Follower::XmlDatagram(const QByteArray& datagram)
         return;
     const QString name = m->app.isEmpty() ? QStringLiteral("Logger") : m->app;
     const QString key = QStringLiteral("xml:") + name;
+    // The band the logger names, for the rotator that serves it.
+    if (!m->band.isEmpty())
+        sources_[key].band = m->band;
     if (m->kind == XmlMessage::Kind::Lookup) {
         Heard(key, name, QStringLiteral("XML"), QStringLiteral("entering %1").arg(DxText(m->call, m->grid)),
               QStringLiteral("entering"));

@@ -418,6 +418,47 @@ TEST_F(FollowTest, AWaitingTurnIsDroppedWhenTheStationChangesToOneWithoutAGrid)
     }
 }
 
+// The station's band picks the rotator: WSJT-X's dial on 70 cm turns the
+// rotator whose profile lists 70cm, on 2 m the first one.
+TEST_F(FollowTest, TheDialsBandPicksTheRotator)
+{
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
+    Rotctld twoMetres, seventy;
+    ASSERT_TRUE(twoMetres.Started()) << twoMetres.Error().toStdString();
+    ASSERT_TRUE(seventy.Started()) << seventy.Error().toStdString();
+    RotatorConnectsAtStartTo(twoMetres);
+    StartFollowing();
+    rotator::RotatorWindow* first = rotator::Window();
+    ASSERT_TRUE(WaitFor([first] { return first->IsConnected(); }, 10000));
+    rotator::RotatorWindow* second = rotator::AddProfile();
+    ASSERT_NE(second, nullptr);
+    second->BandsEdit->setText(QStringLiteral("70cm"));
+    emit second->BandsEdit->editingFinished();
+    second->PortEdit->setText(seventy.Address());
+    second->Connect();
+    ASSERT_TRUE(WaitFor([second] { return second->IsConnected(); }, 10000));
+    Follower().SetStableDelay(100);
+    Window().TurnBox->setChecked(true);
+
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("DL1ABC"), QStringLiteral("JO62QM"), 432174000));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("JO62QM"); }));
+    const QString azimuth = Form1->Label1->text();
+    ASSERT_TRUE(WaitFor([second, azimuth] { return second->TargetLabel->text() == azimuth; }, 5000))
+        << Follower().LastAction().toStdString();
+    EXPECT_EQ(first->TargetLabel->text(), QStringLiteral("---"));
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Antenna turned")); }, 5000))
+        << Follower().LastAction().toStdString();
+
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL"), 144174000));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }));
+    const QString other = Form1->Label1->text();
+    ASSERT_TRUE(WaitFor([first, other] { return first->TargetLabel->text() == other; }, 5000))
+        << Follower().LastAction().toStdString();
+    EXPECT_EQ(second->TargetLabel->text(), azimuth);
+    rotator::RemoveProfile(1);
+}
+
 // Without a rotator the Logger window says the antenna was not turned; once
 // the rotator connects, the station still being worked is turned to.
 TEST_F(FollowTest, ATurnIsReportedAsTheRotatorDidIt)

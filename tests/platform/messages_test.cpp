@@ -49,9 +49,11 @@ TEST_F(MessageBoxes, QuestionButtonsHaveAltLetters)
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            poll.stop();
-            for (QAbstractButton* button : box->buttons())
-                captions << button->text();
+            if (captions.isEmpty())
+                for (QAbstractButton* button : box->buttons())
+                    captions << button->text();
+            // Again at the next tick while the box stays: a key sent before the
+            // box took the keyboard (a slow, sanitized run) is lost.
             QTest::keyClick(box, c.letter, Qt::AltModifier);
         });
         poll.start();

@@ -16,30 +16,7 @@ namespace {
 constexpr double kCycle = 0.1;  // two sentences a fix: a fix every 0.2 s
 constexpr int kWait = 40;
 
-class DriveGpsd : public GpsFormsTest {
-protected:
-    void SetUp() override
-    {
-        const QString missing = testgps::FakeGpsd::Missing();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        GpsFormsTest::SetUp();
-        ASSERT_TRUE(work_.isValid());
-        fake_ = std::make_unique<testgps::FakeGpsd>(work_.path());
-        WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
-        Start();
-        gps::SaveAddress({QStringLiteral("127.0.0.1"), fake_->Port()});
-    }
-    void TearDown() override
-    {
-        if (fake_)
-            fake_->Stop();
-        GpsFormsTest::TearDown();
-    }
-
-    QTemporaryDir work_;
-    std::unique_ptr<testgps::FakeGpsd> fake_;
-};
+using DriveGpsd = GpsdFormsTest;
 
 // North over a sub-square line, then along that line (the fix wandering
 // 16 m either side of it), then east over a square line, then standing with

@@ -2,6 +2,7 @@
 // The program's windows with the GPS window, its settings in a folder of the
 // test's own, and what the GPS tests check the rover matrix against.
 #include "calculator/yuqbd2.h"
+#include "fakegpsd.h"
 #include "geo/geodesy.h"
 #include "geo/locator.h"
 #include "gps/gpsform.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class GpsFormsTest : public FormsTest {
 protected:
@@ -78,4 +80,33 @@ protected:
 
 private:
     QTemporaryDir config_;
+};
+
+// The windows with a gpsd of the test's own (gpsfake on a free loopback
+// port), the home station EM13NA in bd.cfg and the GPS window's address
+// pointed at it; skipped where gpsfake is missing. Stopped after each test.
+class GpsdFormsTest : public GpsFormsTest {
+protected:
+    void SetUp() override
+    {
+        const QString missing = testgps::FakeGpsd::Missing();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        GpsFormsTest::SetUp();
+        ASSERT_TRUE(work_.isValid());
+        fake_ = std::make_unique<testgps::FakeGpsd>(work_.path());
+        WriteFile("bd.cfg", kHomeConfig);
+        Start();
+        gps::SaveAddress({QStringLiteral("127.0.0.1"), fake_->Port()});
+    }
+    void TearDown() override
+    {
+        if (fake_)
+            fake_->Stop();
+        GpsFormsTest::TearDown();
+    }
+
+    static inline const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+    QTemporaryDir work_;
+    std::unique_ptr<testgps::FakeGpsd> fake_;
 };

@@ -15,33 +15,13 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 // Seconds per sentence: two sentences a fix, so a fix every 0.2 s.
 constexpr double kCycle = 0.1;
 constexpr int kStage = 10;  // fixes per stage of the drive
 constexpr int kWait = 30;   // seconds any one stage may take to show
 
-class Gpsd : public GpsFormsTest {
+class Gpsd : public GpsdFormsTest {
 protected:
-    void SetUp() override
-    {
-        const QString missing = testgps::FakeGpsd::Missing();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        GpsFormsTest::SetUp();
-        ASSERT_TRUE(work_.isValid());
-        fake_ = std::make_unique<testgps::FakeGpsd>(work_.path());
-        WriteFile("bd.cfg", kHomeConfig);
-        Start();
-        gps::SaveAddress({QStringLiteral("127.0.0.1"), fake_->Port()});
-    }
-    void TearDown() override
-    {
-        if (fake_)
-            fake_->Stop();
-        GpsFormsTest::TearDown();
-    }
-
     // Waits for the calculator's from-grid box to show `locator`.
     void ReachLocator(const QString& locator)
     {
@@ -51,9 +31,6 @@ protected:
     }
 
     QString Where() const { return QStringLiteral("127.0.0.1:%1").arg(fake_->Port()); }
-
-    QTemporaryDir work_;
-    std::unique_ptr<testgps::FakeGpsd> fake_;
 };
 
 struct Stage {

@@ -309,8 +309,10 @@ QMenu* AddViewMenu(QMenuBar* bar)
         QObject::connect(item, &QAction::triggered, menu, size.act);
     }
     // The marks follow a choice made elsewhere (another window's menu, the start).
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
-        const QList<QAction*> items = menu->actions();
+    // The scheme items themselves, not the menu's first few: the menu may
+    // hold other choices before them (the calculator's).
+    QObject::connect(menu, &QMenu::aboutToShow, group, [group] {
+        const QList<QAction*> items = group->actions();
         for (int i = 0; i < items.size() && i < int(std::size(kSchemes)); ++i)
             items[i]->setChecked(kSchemes[i].scheme == Current());
     });

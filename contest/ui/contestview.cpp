@@ -37,7 +37,7 @@ void PointsChoice::SetShown(bool shown)
 
 QAction* NewPointsAction(QObject* parent)
 {
-    auto* action = new QAction(QStringLiteral("Contest points (IARU R1)"), parent);
+    auto* action = new QAction(QStringLiteral("Contest &points (IARU R1)"), parent);
     action->setObjectName(QStringLiteral("ContestPoints1"));
     action->setCheckable(true);
     action->setChecked(PointsShown());
@@ -50,7 +50,7 @@ QAction* NewPointsAction(QObject* parent)
 
 QAction* NewEdiCheckAction(QWidget* parent)
 {
-    auto* action = new QAction(QStringLiteral("Check contest points of an EDI log..."), parent);
+    auto* action = new QAction(QStringLiteral("Check contest points of an EDI &log..."), parent);
     action->setObjectName(QStringLiteral("CheckEdiPoints1"));
     QObject::connect(action, &QAction::triggered, parent, platform::Guarded([parent] {
                          const QString folder = platform::ProgramSettings().value(kFolderKey).toString();

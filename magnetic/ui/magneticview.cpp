@@ -63,7 +63,7 @@ void MagneticChoice::SetShown(bool shown)
 
 QAction* NewMagneticAction(QObject* parent)
 {
-    auto* action = new QAction(QStringLiteral("Magnetic bearings"), parent);
+    auto* action = new QAction(QStringLiteral("&Magnetic bearings"), parent);
     action->setObjectName(QStringLiteral("MagneticBearings1"));
     action->setCheckable(true);
     action->setChecked(BearingsShown());

@@ -148,6 +148,12 @@ TEST_F(Appearance, ChoiceFromTheViewMenuIsKept)
     EXPECT_EQ(view->title(), "&View");
     QAction* night = view->findChild<QAction*>("Scheme_night");
     ASSERT_NE(night, nullptr);
+    // Opening the menu marks the scheme and leaves the other choices it holds alone.
+    QAction* magnetic = Form1->findChild<QAction*>("MagneticBearings1");
+    ASSERT_NE(magnetic, nullptr);
+    emit view->aboutToShow();
+    EXPECT_FALSE(magnetic->isChecked());
+    EXPECT_FALSE(platform::ProgramSettings().value("magnetic/showBearings", false).toBool());
     night->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(appearance::CurrentScheme(), appearance::Scheme::Night);

@@ -1,5 +1,7 @@
 #!/bin/bash
 # Usage (as root): tools/first-run-time.sh SCRATCH_FOLDER [MIRROR]
+#   MIRROR: the Debian mirror to bootstrap from; by default the first one this
+#   machine's own apt sources name.
 # Measures the first `make run` as a newcomer meets it: a fresh minimal Debian
 # 12 (debootstrap --variant=minbase) in SCRATCH_FOLDER/root, `make` and `git`
 # installed, this repository's committed HEAD cloned into it, then `make run`
@@ -8,7 +10,16 @@
 # Debian mirror only. Prints the time and leaves the log in SCRATCH_FOLDER.
 set -euo pipefail
 scratch=$(mkdir -p "$1" && cd "$1" && pwd)
-mirror=${2:-http://deb.debian.org/debian}
+# The first Debian archive in this machine's apt sources (one-line or deb822 form).
+apt_mirror() {
+    {
+        grep -hE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/'
+        grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -E 's/^URIs:[[:space:]]*([^[:space:]]+).*/\1/'
+    } | grep -v -- '-security' | head -n 1
+}
+mirror=${2:-$(apt_mirror)}
+[ -n "$mirror" ] || { echo "no Debian mirror in this machine's apt sources; give one as the second argument" >&2; exit 1; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
 root=$scratch/root
 log=$scratch/first-run.log

@@ -15,22 +15,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <functional>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 void Stop(QProcess& p)
 {
@@ -62,7 +49,7 @@ TEST(DriveSpeech, ACrossingIsSpokenIntoTheSoundDevice)
     server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                                 "-L", "module-null-sink sink_name=speech", "-L", "module-native-protocol-unix"});
     ASSERT_TRUE(server.waitForStarted(5000));
-    ASSERT_TRUE(WaitUntil([] { return QProcess::execute("pactl", {"info"}) == 0; }, 20))
+    ASSERT_TRUE(QTest::qWaitFor([] { return QProcess::execute("pactl", {"info"}) == 0; }, 20000))
         << server.readAll().toStdString();
 
     const QString wav = dir.filePath("spoken.wav");
@@ -79,7 +66,7 @@ TEST(DriveSpeech, ACrossingIsSpokenIntoTheSoundDevice)
     const QDateTime utc = QDateTime::currentDateTimeUtc();
     drive.Update(33.045, -96.003, 90, 25, utc, false);       // in EM13XB
     drive.Update(33.045, -95.999, 90, 25, utc.addSecs(1), false);  // 93 m into EM23AB
-    ASSERT_TRUE(WaitUntil([&] { return drive.Speech().Spoken() > 0 || !drive.Speech().Problem().isEmpty(); }, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drive.Speech().Spoken() > 0 || !drive.Speech().Problem().isEmpty(); }, 30000));
     EXPECT_EQ(drive.Speech().Problem(), QString());
     ASSERT_EQ(alerts.size(), 1) << alerts.join('\n').toStdString();
     EXPECT_TRUE(alerts[0].startsWith("Entering EM23 at ")) << alerts[0].toStdString();

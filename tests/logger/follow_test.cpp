@@ -75,13 +75,16 @@ protected:
     }
 
     // The rotator window connects to the server as soon as the program starts.
-    static void RotatorConnectsAtStartTo(const Rotctld& server)
+    static void RotatorConnectsAtStartTo(const Rotctld& server) { server.UseInSettings(); }
+    // Following with "Turn with the logger" ticked and the rotator on `server`
+    // connected; a grid must stay `stableMs` before the antenna turns to it.
+    void FollowAndTurnWith(const Rotctld& server, int stableMs)
     {
-        QSettings settings = platform::ProgramSettings();
-        settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
-        settings.setValue(QStringLiteral("rotator/port"), server.Address());
-        settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
-        settings.sync();
+        RotatorConnectsAtStartTo(server);
+        StartFollowing();
+        ASSERT_TRUE(WaitFor([] { return rotator::Window()->IsConnected(); }, 10000));
+        Follower().SetStableDelay(stableMs);
+        Window().TurnBox->setChecked(true);
     }
     static logger::Follower& Follower() { return Form1->Logger().Follower(); }
     static logger::LoggerWindow& Window() { return Form1->Logger().Window(); }
@@ -348,12 +351,8 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    RotatorConnectsAtStartTo(server);
-    StartFollowing();
+    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(server, 600));
     rotator::RotatorWindow* rotor = rotator::Window();
-    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
-    Follower().SetStableDelay(600);
-    Window().TurnBox->setChecked(true);
     const QString idle = rotor->TargetLabel->text();
 
     // The operator moves on from EM15FL to FN42 at once: only FN42 is turned to.
@@ -393,12 +392,8 @@ TEST_F(FollowTest, AWaitingTurnIsDroppedWhenTheStationChangesToOneWithoutAGrid)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    RotatorConnectsAtStartTo(server);
-    StartFollowing();
+    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(server, 600));
     rotator::RotatorWindow* rotor = rotator::Window();
-    ASSERT_TRUE(WaitFor([rotor] { return rotor->IsConnected(); }, 10000));
-    Follower().SetStableDelay(600);
-    Window().TurnBox->setChecked(true);
     const QString idle = rotor->TargetLabel->text();
     const char* const grids[] = {"", "ZZ99", "EM"};
     int n = 0;
@@ -427,10 +422,8 @@ TEST_F(FollowTest, TheDialsBandPicksTheRotator)
     Rotctld twoMetres, seventy;
     ASSERT_TRUE(twoMetres.Started()) << twoMetres.Error().toStdString();
     ASSERT_TRUE(seventy.Started()) << seventy.Error().toStdString();
-    RotatorConnectsAtStartTo(twoMetres);
-    StartFollowing();
+    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(twoMetres, 100));
     rotator::RotatorWindow* first = rotator::Window();
-    ASSERT_TRUE(WaitFor([first] { return first->IsConnected(); }, 10000));
     rotator::RotatorWindow* second = rotator::AddProfile();
     ASSERT_NE(second, nullptr);
     second->BandsEdit->setText(QStringLiteral("70cm"));
@@ -438,8 +431,6 @@ TEST_F(FollowTest, TheDialsBandPicksTheRotator)
     second->PortEdit->setText(seventy.Address());
     second->Connect();
     ASSERT_TRUE(WaitFor([second] { return second->IsConnected(); }, 10000));
-    Follower().SetStableDelay(100);
-    Window().TurnBox->setChecked(true);
 
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("DL1ABC"), QStringLiteral("JO62QM"), 432174000));
     ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("JO62QM"); }));
@@ -467,12 +458,7 @@ TEST_F(FollowTest, ATurnIsReportedAsTheRotatorDidIt)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    {
-        QSettings settings = platform::ProgramSettings();
-        settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
-        settings.setValue(QStringLiteral("rotator/port"), server.Address());
-        settings.setValue(QStringLiteral("rotator/connectAtStart"), false);
-    }
+    server.UseInSettings(false);
     StartFollowing();
     rotator::RotatorWindow* rotor = rotator::Window();
     rotor->SetPollInterval(200);

@@ -118,10 +118,8 @@ protected:
             settings.setValue(QStringLiteral("Logger/WsjtxPort"), port_);
             settings.setValue(QStringLiteral("Logger/XmlPort"), FreeUdpPort());
             settings.setValue(QStringLiteral("Logger/RotorPort"), FreeUdpPort());
-            settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
-            settings.setValue(QStringLiteral("rotator/port"), server_.Address());
-            settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
         }
+        server_.UseInSettings();
         WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
         Start();
         rotator::Window()->SetPollInterval(200);

@@ -608,11 +608,7 @@ TEST_F(MapFormsTest, TheAntennaOfARealRotatorShowsAsAWedge)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    QSettings settings = platform::ProgramSettings();
-    settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
-    settings.setValue(QStringLiteral("rotator/port"), server.Address());
-    settings.setValue(QStringLiteral("rotator/connectAtStart"), true);
-    settings.sync();
+    server.UseInSettings();
     WriteFile("bd.cfg", "W5XYZ\r\n33.02\r\n-96.87\r\nEM13NA\r\n");
     Start();
     rotator::RotatorWindow* rotor = rotator::Window();

@@ -1,5 +1,8 @@
 #include "rotctld.h"
 
+#include "platform/settings.h"
+#include "rotator/worker.h"
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
@@ -110,4 +113,13 @@ void Rotctld::Thaw()
 {
     if (process_.processId() > 0)
         ::kill(pid_t(process_.processId()), SIGCONT);
+}
+
+void Rotctld::UseInSettings(bool connectAtStart) const
+{
+    QSettings settings = platform::ProgramSettings();
+    settings.setValue(QStringLiteral("rotator/model"), rotator::kNetworkModel);
+    settings.setValue(QStringLiteral("rotator/port"), Address());
+    settings.setValue(QStringLiteral("rotator/connectAtStart"), connectAtStart);
+    settings.sync();
 }

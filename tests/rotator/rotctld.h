@@ -26,6 +26,10 @@ public:
 
     static bool Installed();
 
+    // Points the program's rotator set-up (the settings file) at this rotctld,
+    // through Hamlib's network model.
+    void UseInSettings(bool connectAtStart = true) const;
+
 private:
     QProcess process_;
     int port_ = 0;

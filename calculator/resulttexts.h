@@ -1,13 +1,14 @@
 #pragma once
 // The texts of the calculator's result labels. The station table and the
 // rover matrix copy them into their cells, so every caller formats through here.
+#include "geo/geodesy.h"
 #include "platform/numtext.h"
 
 #include <QString>
 
 namespace calculator {
 
-inline constexpr double kMilesPerKm = 0.6214;
+inline constexpr double kMilesPerKm = geo::kMilesPerKm;
 
 inline QString AzimuthText(double azimuth) { return platform::FloatToFixed(azimuth, 1) + QStringLiteral("°"); }
 

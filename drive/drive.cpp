@@ -1,5 +1,6 @@
 #include "drive/drive.h"
 
+#include "geo/geodesy.h"
 #include "geo/locator.h"
 #include "platform/numtext.h"
 #include "platform/settings.h"
@@ -10,7 +11,7 @@ namespace drive {
 
 namespace {
 
-constexpr double kMilesPerKm = 0.6214;
+constexpr double kMilesPerKm = geo::kMilesPerKm;
 
 QString Distance(double km)
 {

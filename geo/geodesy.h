@@ -23,6 +23,9 @@ struct Ellipsoid {
 
 inline constexpr Ellipsoid Clarke1866{6378206.4, 6356583.8};
 
+// Miles in a kilometre, as every distance text of the program converts.
+inline constexpr double kMilesPerKm = 0.6214;
+
 struct Bearing {
     // At the first point toward the second, degrees from true north, [0, 360]
     // (360 only for due north by the method; [0, 360) from the exact geodesic).

@@ -1,5 +1,6 @@
 #include "gps/tracker.h"
 
+#include "geo/geodesy.h"
 #include "geo/locator.h"
 #include "gps/gpsdclient.h"
 #include "platform/numtext.h"
@@ -15,7 +16,7 @@ namespace {
 Tracker* instance = nullptr;
 
 constexpr double kKmhPerMetresPerSecond = 3.6;
-constexpr double kMilesPerKm = 0.6214;
+constexpr double kMilesPerKm = geo::kMilesPerKm;
 const QString kSeparator = QStringLiteral(" | ");
 
 // Adding 0.0 turns a rounded -0 into 0, which reads better in a box.

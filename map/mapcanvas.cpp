@@ -1,5 +1,6 @@
 #include "map/mapcanvas.h"
 
+#include "geo/geodesy.h"
 #include "geo/locator.h"
 #include "platform/dragdata.h"
 #include "platform/dragstart.h"
@@ -134,7 +135,7 @@ QString MapCanvas::Describe(const QPointF& pixel) const
     if (!p)
         return {};
     const FromCentre m = renderer_->Measure(*p);
-    const double distance = overlays_.kilometres ? m.km : m.km * 0.6214;
+    const double distance = overlays_.kilometres ? m.km : m.km * geo::kMilesPerKm;
     return QStringLiteral("%1   %2, %3   %4 %5  at %6°")
         .arg(QString::fromStdString(geo::LatLonToGrid(p->latitude, p->longitude)),
              platform::FloatToFixed(p->latitude, 4), platform::FloatToFixed(p->longitude, 4),

@@ -1,5 +1,6 @@
 #include "map/mapwindow.h"
 
+#include "geo/geodesy.h"
 #include "astro/sun.h"
 #include "geo/locator.h"
 #include "platform/messages.h"
@@ -217,7 +218,7 @@ void MapWindow::ReadRest(Overlays& o) const
     o.ahead.clear();
     if (!o.track.empty())
         for (const HostCrossing& c : host_.LinesAhead()) {
-            const double distance = o.kilometres ? c.distanceKm : c.distanceKm * 0.6214;
+            const double distance = o.kilometres ? c.distanceKm : c.distanceKm * geo::kMilesPerKm;
             o.ahead.push_back({{c.latitude, c.longitude},
                                QStringLiteral("%1 %2 %3")
                                    .arg(c.beyond, QString::number(distance, 'f', distance < 10 ? 2 : 1),
@@ -369,7 +370,7 @@ void MapWindow::PrintTo(QPrinter& printer)
 
     // A bar of a round distance, about a fifth of the map across; true
     // along the lines from the centre.
-    const double unitMetres = overlays.kilometres ? 1000.0 : 1000.0 / 0.6214;
+    const double unitMetres = overlays.kilometres ? 1000.0 : 1000.0 / geo::kMilesPerKm;
     const double metresPerDevice = paper.metresPerPixel / s;
     const double want = area.width() / 5 * metresPerDevice / unitMetres;
     const double bar = RoundDistance(want);

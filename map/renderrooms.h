@@ -7,6 +7,7 @@
 //   stations.cpp   stations projected, laid out and stamped
 //   overlays.cpp   the path, the route and the home over the base
 //   maprender.cpp  the base picture: grid, and what goes on it in which order
+#include "geo/geodesy.h"
 #include "map/maprender.h"
 
 #include <QColor>
@@ -32,7 +33,7 @@ inline constexpr double kRimGap = 1000;
 // is still longer afterwards passes the antipode.
 inline constexpr double kLongStep = 100e3;
 inline constexpr double kJumpStep = 4 * kLongStep;
-inline constexpr double kMilesPerKm = 0.6214;  // the calculator's factor
+inline constexpr double kMilesPerKm = geo::kMilesPerKm;
 
 // Layer kinds; each has one projected cache per detail level.
 enum Kind { kShores, kBorders, kCountries, kStates, kFields, kSquares, kAreas, kKinds = kAreas + kShoreHierarchy };

@@ -1,7 +1,7 @@
 #pragma once
-// Where the sun stands: the point of the Earth it is overhead of (for a
-// day-and-night line), its azimuth and elevation from a station, and its
-// rising and setting. Plain C++ over libnova (only sky.cpp includes it).
+// Where the sun stands overhead (for a day-and-night line); its azimuth,
+// elevation, rising and setting from a station are in astro/sky.h. Plain C++
+// over libnova (only sky.cpp includes it).
 namespace astro {
 
 struct SubsolarPoint {

@@ -6,10 +6,11 @@
 #include "logger/loggerwindow.h"
 #include "logs/logimport.h"
 #include "platform/accessible.h"
+#include "platform/windowkeys.h"
 #include "rotator/rotator.h"
 #include "rotator/rotatorwindow.h"
-#include "stations/callindex.h"
 #include "rotator/target.h"
+#include "stations/callindex.h"
 #include "stations/gssheet.h"
 #include "stations/logtable.h"
 
@@ -174,10 +175,7 @@ logger::LoggerWindow& LoggerLink::Window()
 
 void LoggerLink::ShowWindow()
 {
-    logger::LoggerWindow& window = Window();
-    window.show();
-    window.raise();
-    window.activateWindow();
+    platform::ShowWindow(&Window());
 }
 
 void LoggerLink::ToggleFollowing()

@@ -22,11 +22,6 @@ enum class End { From, To };
 
 enum class PointSource { Start, Typed, Drop, MapClick, Gps, Logger, HomeStation, StationTable };
 
-// For messages: "the from-point", "the to-point".
-QString EndName(End end);
-// "typed", "the GPS", ...
-QString SourceName(PointSource source);
-
 class Points {
 public:
     PointSource Source(End end) const { return state(end).source; }

@@ -166,7 +166,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The box's locator as CheckGrid completes it; InvalidGridError when it has none.
+    // The box's locator as BoxLocator takes it; InvalidGridError when it holds none.
     std::string UsableLocator(const QLineEdit* gridBox) const;
     class OldResultsOnError;
     std::array<QLabel*, 4> ResultLabels() const { return {Label1, Label2, Label3, Label5}; }

@@ -33,7 +33,6 @@ void Announcer::Say(const QString& text)
                 Fail(QStringLiteral("the speech engine \"%1\" failed: %2").arg(speech_->engine(), speech_->errorString()));
             } else if (state == QTextToSpeech::Ready && !saying_.isEmpty()) {
                 ++spoken_;
-                emit spoken(saying_);
                 saying_.clear();
             }
         });

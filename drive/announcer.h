@@ -22,12 +22,11 @@ public:
     void Say(const QString& text);
     // What went wrong with speech, once it went wrong; empty while it works.
     QString Problem() const { return problem_; }
-    // Whether the engine has spoken a text through to its end.
+    // How many texts the engine has spoken through to their end.
     int Spoken() const { return spoken_; }
 
 signals:
     void problem(const QString& text);
-    void spoken(const QString& text);
 
 private:
     void Fail(const QString& why);

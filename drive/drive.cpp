@@ -94,11 +94,7 @@ void Drive::SetSubsquaresAnnounced(bool on)
     platform::ProgramSettings().setValue(QStringLiteral("drive/announceSubsquares"), on);
 }
 
-void Drive::Tell(const QString& text)
-{
-    alert_ = text;
-    emit alert(text);
-}
+void Drive::Tell(const QString& text) { emit alert(text); }
 
 void Drive::Update(double latitude, double longitude, double trackDegrees, double speedMetresPerSecond,
                    const QDateTime& utc, bool following)

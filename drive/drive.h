@@ -55,10 +55,8 @@ public:
     // A contact the logger link saw logged.
     void AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc);
 
-    QString Text() const { return text_; }
     // The look-ahead of the last fix; nothing before the first.
     const std::optional<LookAhead>& Ahead() const { return ahead_; }
-    QString Alert() const { return alert_; }
     const DriveRecord& Record() const { return record_; }
     Announcer& Speech() { return announcer_; }
 
@@ -77,7 +75,6 @@ private:
     Announcer announcer_;
     std::optional<LookAhead> ahead_;
     QString text_;
-    QString alert_;
     bool announcing_ = false;
     bool subsquares_ = false;
 };

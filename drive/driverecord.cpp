@@ -38,12 +38,10 @@ void DriveRecord::Arrive(const QString& subsquare, const QDateTime& utc)
     visits_.push_back(Visit{square, utc, QDateTime(), {}});
 }
 
-bool DriveRecord::AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc)
+void DriveRecord::AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc)
 {
-    if (visits_.isEmpty())
-        return false;
-    visits_.back().contacts.push_back(Contact{call, grid, band, utc, subsquare_});
-    return true;
+    if (!visits_.isEmpty())
+        visits_.back().contacts.push_back(Contact{call, grid, band, utc, subsquare_});
 }
 
 QByteArray DriveRecord::Csv() const

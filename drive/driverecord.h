@@ -29,9 +29,8 @@ class DriveRecord {
 public:
     // The car is in `subsquare` (6 characters) at `utc`; a new square starts a visit.
     void Arrive(const QString& subsquare, const QDateTime& utc);
-    // A contact logged now; kept with the current visit, or refused (false)
-    // before the first position.
-    bool AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc);
+    // A contact logged now, kept with the current visit; none before the first position.
+    void AddContact(const QString& call, const QString& grid, const QString& band, const QDateTime& utc);
     const QVector<Visit>& Visits() const { return visits_; }
     bool Empty() const { return visits_.isEmpty(); }
 

@@ -200,12 +200,6 @@ CrossingWatch::Entered CrossingWatch::Update(double latitude, double longitude)
     return entered;
 }
 
-void CrossingWatch::Reset()
-{
-    square_.clear();
-    subsquare_.clear();
-}
-
 std::string Spelled(const std::string& locator)
 {
     std::string text;

@@ -59,9 +59,7 @@ public:
 
     // The first position only sets where the car is and enters nothing.
     Entered Update(double latitude, double longitude);
-    const std::string& Square() const { return square_; }
     const std::string& Subsquare() const { return subsquare_; }
-    void Reset();
 
 private:
     std::string square_;

@@ -181,8 +181,8 @@ Bearing BearingDistance(double lat1, double lon1, double lat2, double lon2,
 
     const Bearing steps{Store(alpha1 / kRho), Store(alpha2 / kRho), distanceKm};
 
-    // The steps ran to the end (their errors stand); on the two kinds of line
-    // they get wrong, the exact geodesic replaces their values.
+    // The steps ran to the end; on the two kinds of line they get wrong, the
+    // exact geodesic replaces their values.
     const bool quarterTurn =
         std::fabs(tanLambda) > kTanLambdaScreen && std::fabs(std::cos(Lambda)) < kCosLambdaBound;
     if (quarterTurn || d > kFarCentralAngle) return ExactGeodesic(lat1, lon1, lat2, lon2, earth);

@@ -54,7 +54,8 @@ bool Drain(QUdpSocket* socket, Handle handle)
 }
 
 // What the network may put in front of the user. A call is letters, digits
-// and "/", at most 13 of them; a grid is a 4- or 6-character locator; a name
+// and "/", at most 13 of them; a grid is a locator as the calculator's box
+// takes it (see Grid; a bad one beside a good call, see DropBadGrid); a name
 // (the sending program, its mode, a rotator) is at most 32 printable
 // characters. Anything else makes the datagram malformed, so that no text
 // from the network can stretch a window or add a line to it.
@@ -62,12 +63,6 @@ bool IsCall(const QString& call)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9/]{1,13}$"));
     return pattern.match(call).hasMatch();
-}
-
-bool IsLocator(const QString& grid)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-R]{2}[0-9]{2}([A-X]{2})?$"));
-    return pattern.match(grid).hasMatch();
 }
 
 bool IsName(const QString& name)
@@ -89,7 +84,7 @@ bool IsStationCall(const QString& call) { return call.isEmpty() || IsCall(call);
 // be made. Answers whether the grid was dropped.
 bool DropBadGrid(QString& grid)
 {
-    if (grid.isEmpty() || IsLocator(grid))
+    if (grid.isEmpty() || !Grid(grid).isEmpty())
         return false;
     grid.clear();
     return true;

@@ -338,7 +338,6 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
     bool stored = added;
     bool changed = added && callChanged;
     bool nameChanged = false;
-    std::string nameText;
     auto keep = [&](std::string& cell, std::string_view text, bool& textChanged) {
         if (!cell.empty() || text.empty())
             return;

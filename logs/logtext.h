@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>

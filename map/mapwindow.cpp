@@ -1,9 +1,10 @@
 #include "map/mapwindow.h"
 
-#include "geo/geodesy.h"
 #include "astro/sun.h"
+#include "geo/geodesy.h"
 #include "geo/locator.h"
 #include "platform/messages.h"
+#include "platform/numtext.h"
 #include "platform/settings.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ bool SameOverlays(const Overlays& a, const Overlays& b)
            a.beamWidth == b.beamWidth &&
            std::equal(a.track.begin(), a.track.end(), b.track.begin(), b.track.end(), same) && a.pathText == b.pathText && sameOptional(a.from, b.from) && sameOptional(a.to, b.to) &&
            std::equal(a.route.begin(), a.route.end(), b.route.begin(), b.route.end(), same) &&
+           std::equal(a.ahead.begin(), a.ahead.end(), b.ahead.begin(), b.ahead.end(),
+                      [&](const auto& p, const auto& q) { return same(p.first, q.first) && p.second == q.second; }) &&
            std::equal(a.stations.begin(), a.stations.end(), b.stations.begin(), b.stations.end(),
                       [&](const MapStation& s, const MapStation& t) { return s.call == t.call && same(s.at, t.at); });
 }
@@ -221,7 +224,7 @@ void MapWindow::ReadRest(Overlays& o) const
             const double distance = o.kilometres ? c.distanceKm : c.distanceKm * geo::kMilesPerKm;
             o.ahead.push_back({{c.latitude, c.longitude},
                                QStringLiteral("%1 %2 %3")
-                                   .arg(c.beyond, QString::number(distance, 'f', distance < 10 ? 2 : 1),
+                                   .arg(c.beyond, platform::FloatToFixed(distance, distance < 10 ? 2 : 1),
                                         o.kilometres ? QStringLiteral("km") : QStringLiteral("mi"))});
         }
     o.route.clear();

@@ -36,7 +36,8 @@ public:
     // "Beam width…": the wedge drawn round the antenna's heading, remembered.
     void SetBeamWidth(double degrees);
 
-    // Reads the path, stations and route from the host again.
+    // Reads the overlays from the host again: the path, stations, route,
+    // antenna, the vehicle's track and the lines ahead of it, the sun.
     void RefreshOverlays();
     Overlays ReadOverlays() const;
     // What the host said has changed, read once the events of the moment are

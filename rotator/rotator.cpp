@@ -86,11 +86,8 @@ RotatorWindow* ProfileWindow(int index) { return windows.value(index); }
 
 void ShowProfile(int index)
 {
-    if (RotatorWindow* w = ProfileWindow(index)) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
+    if (RotatorWindow* w = ProfileWindow(index))
+        platform::ShowWindow(w);
 }
 
 RotatorWindow* AddProfile()

@@ -174,7 +174,8 @@ void RotatorWindow::Queue(F request)
     QMetaObject::invokeMethod(
         worker,
         [worker, request] {
-            // Hamlib missing: the rotator is off and says why; the program goes on.
+            // Hamlib missing at the open: the rotator is off and says why; the
+            // program goes on. (A call missing once open is refused in the worker.)
             try {
                 request(*worker);
             } catch (const platform::lazy::MissingLibrary& e) {

@@ -57,8 +57,8 @@ public:
         double azimuth = 0;
     };
     static constexpr int kPresets = 8;
-    // The presets as the table holds them; rows without a name or a usable
-    // azimuth are left out.
+    // The presets as the table holds them, one a row (index i is row i); a row
+    // without a name or a usable azimuth gives an empty preset.
     QList<Preset> Presets() const;
     void SetPreset(int index, const Preset& preset);
     // Turns to preset `index` (0 to 7), when it is set.

@@ -1,5 +1,7 @@
 #include "rotator/worker.h"
 
+#include "platform/lazy/lazylib.h"
+
 #include <hamlib/rotator.h>
 
 #include <QTimer>
@@ -191,7 +193,16 @@ void Worker::Turn(double position, double elevation)
         emit TurnDone(position, text);
         return;
     }
-    const int result = rot_set_position(rot_, azimuth_t(position), elevation_t(elevation));
+    int result = RIG_OK;
+    try {
+        result = rot_set_position(rot_, azimuth_t(position), elevation_t(elevation));
+    } catch (const platform::lazy::MissingLibrary& e) {
+        // A Hamlib without this call: the turn is refused, the rotator stays open.
+        const QString text = QString::fromUtf8(e.what());
+        emit Failed(text);
+        emit TurnDone(position, text);
+        return;
+    }
     if (result == RIG_OK) {
         emit TurnDone(position, QString());
         return;
@@ -212,7 +223,13 @@ void Worker::Stop()
         emit Failed(QStringLiteral("No rotator is connected."));
         return;
     }
-    const int result = rot_stop(rot_);
+    int result = RIG_OK;
+    try {
+        result = rot_stop(rot_);
+    } catch (const platform::lazy::MissingLibrary& e) {
+        emit Failed(QString::fromUtf8(e.what()));
+        return;
+    }
     if (result == RIG_OK) {
         emit Stopped();
         return;
@@ -229,7 +246,13 @@ void Worker::Park()
         emit Failed(QStringLiteral("No rotator is connected: the antenna was not parked."));
         return;
     }
-    const int result = rot_park(rot_);
+    int result = RIG_OK;
+    try {
+        result = rot_park(rot_);  // newer than the rest of Hamlib's calls used here
+    } catch (const platform::lazy::MissingLibrary& e) {
+        emit Failed(QString::fromUtf8(e.what()));
+        return;
+    }
     if (result == RIG_OK) {
         emit Parked();
         return;

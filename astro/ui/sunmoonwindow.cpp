@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/numtext.h"
 #include "platform/settings.h"
+#include "platform/windowkeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -251,9 +252,7 @@ SunMoonWindow* ShowSunMoonWindow(SkyHost& host, QWidget* parent)
 {
     if (!window)
         window = new SunMoonWindow(host, parent);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    platform::ShowWindow(window);
     return window;
 }
 

@@ -128,6 +128,13 @@ TEST_F(FollowTest, StatusWithGridCalculatesAndCallAloneIsLookedUp)
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("EM13NA\tEM15FL\t347.5°")))
         << QApplication::clipboard()->text().toStdString();
 
+    // An extended locator is taken as the calculator's box takes it, not counted as malformed.
+    const qint64 malformed = Follower().Malformed();
+    SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FM45")));
+    ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FM45"); }));
+    EXPECT_TRUE(Form1->Results().IsCurrent());
+    EXPECT_EQ(Follower().Malformed(), malformed);
+
     // A call without a grid: its grid comes from the station table's call column.
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("k1abc"), QString()));
     ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }))

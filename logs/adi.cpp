@@ -3,7 +3,10 @@
 #include "logs/logtext.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -16,8 +19,11 @@ using namespace detail;
 namespace {
 
 // The tags the reader acts on; told apart without building a string, as a
-// file of 100,000 contacts has a million of them.
-enum class Tag { Other, App, Eoh, Eor, Call, Grid, Name, Band, Freq, Comment, Other1, MyGrid, Date };
+// file of 100,000 contacts has a million of them. The fields a record keeps
+// come first, each one's place in Record; Other has a place too, so that
+// storing a value needs no branch on its tag.
+enum class Tag { Call, Grid, Name, Band, Freq, Comment, Other1, MyGrid, Date, Other, App, Eoh, Eor };
+constexpr int kPlaces = int(Tag::Other) + 1;
 
 // `name` equals the upper-case `word`, ignoring the case of its letters.
 bool Is(std::string_view name, std::string_view word)
@@ -35,45 +41,97 @@ bool Is(std::string_view name, std::string_view word)
     return true;
 }
 
+// A tag name of under sixteen characters of plain ASCII (above the blank),
+// from the sixteen readable bytes at `p`: as two words, in upper case, the
+// bytes after the name cleared; so that a name is told without a branch on
+// its length or its letters, which change from tag to tag.
+struct NameWords {
+    std::uint64_t low, high;
+};
+NameWords WordsOf(const char* p, std::size_t n)
+{
+    std::uint64_t low, high;
+    std::memcpy(&low, p, 8);
+    std::memcpy(&high, p + 8, 8);
+    low &= n >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * n)) - 1;
+    high &= n > 8 ? (std::uint64_t(1) << (8 * (n - 8))) - 1 : 0;
+    // Each byte below 0x80, so no sum carries into the next: bit 7 of a byte
+    // is set where it is 'a' to 'z', and bit 5 then cleared.
+    auto upper = [](std::uint64_t w) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        const std::uint64_t lower = (w + ones * (0x80 - 'a')) & ~(w + ones * (0x80 - 'z' - 1)) & (ones * 0x80);
+        return w ^ (lower >> 2);
+    };
+    return {upper(low), upper(high)};
+}
+
+// The tags of under sixteen characters, in a table of 64 where none collide.
+class ShortTags {
+public:
+    ShortTags()
+    {
+        static const std::pair<std::string_view, Tag> kTags[] = {
+            {"EOR", Tag::Eor},   {"EOH", Tag::Eoh},         {"CALL", Tag::Call},           {"BAND", Tag::Band},
+            {"NAME", Tag::Name}, {"FREQ", Tag::Freq},       {"COMMENT", Tag::Comment},     {"QSO_DATE", Tag::Date},
+            {"GRIDSQUARE", Tag::Grid}, {"MY_GRIDSQUARE", Tag::MyGrid},
+        };
+        // Odd multipliers from a fixed sequence until one spreads the names.
+        for (std::uint64_t seed = 0x9E3779B97F4A7C15u;; seed = seed * 6364136223846793005u + 1442695040888963407u) {
+            multiplier_ = seed | 1;
+            slots_.fill(Entry{});
+            bool clash = false;
+            for (const auto& [text, tag] : kTags) {
+                char padded[16] = {};
+                std::memcpy(padded, text.data(), text.size());
+                const NameWords words = WordsOf(padded, text.size());
+                Entry& entry = slots_[Slot(words)];
+                clash = clash || entry.tag != Tag::Other;
+                entry = {words.low, words.high, tag};
+            }
+            if (!clash)
+                return;
+        }
+    }
+    Tag Of(NameWords words, std::size_t n) const
+    {
+        const Entry& entry = slots_[Slot(words)];
+        if (entry.low == words.low && entry.high == words.high)
+            return entry.tag;
+        // Fields an application keeps for itself, with or without a value.
+        constexpr std::uint32_t kApp = 'A' | 'P' << 8 | 'P' << 16 | '_' << 24;
+        return n > 4 && std::uint32_t(words.low) == kApp ? Tag::App : Tag::Other;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t low = 0, high = 0;
+        Tag tag = Tag::Other;
+    };
+    std::size_t Slot(NameWords words) const
+    {
+        return std::size_t(((words.low ^ (words.high * 0xC2B2AE3D27D4EB4Fu)) * multiplier_) >> 58);
+    }
+    std::uint64_t multiplier_ = 0;
+    std::array<Entry, 64> slots_{};
+};
+const ShortTags kShortTags;
+
+// A name of under sixteen plain characters at `p`, with sixteen bytes readable.
+Tag ShortTagOf(const char* p, std::size_t n) { return kShortTags.Of(WordsOf(p, n), n); }
+
 Tag TagOf(std::string_view name)
 {
-    // By length and first letter, so that one comparison tells the tag.
-    const char first = char(name[0] & ~0x20);
-    switch (name.size()) {
-    case 3:
-        if (first == 'E' && Is(name, "EOR")) return Tag::Eor;
-        if (first == 'E' && Is(name, "EOH")) return Tag::Eoh;
-        break;
-    case 4:
-        switch (first) {
-        case 'C': return Is(name, "CALL") ? Tag::Call : Tag::Other;
-        case 'B': return Is(name, "BAND") ? Tag::Band : Tag::Other;
-        case 'N': return Is(name, "NAME") ? Tag::Name : Tag::Other;
-        case 'F': return Is(name, "FREQ") ? Tag::Freq : Tag::Other;
-        default: return Tag::Other;
-        }
-    case 7:
-        if (first == 'C' && Is(name, "COMMENT")) return Tag::Comment;
-        break;
-    case 8:
-        if (first == 'Q' && Is(name, "QSO_DATE")) return Tag::Date;
-        break;
-    case 10:
-        if (first == 'G' && Is(name, "GRIDSQUARE")) return Tag::Grid;
-        break;
-    case 13:
-        if (first == 'M' && Is(name, "MY_GRIDSQUARE")) return Tag::MyGrid;
-        break;
-    case 16:
-        if (first == 'A' && Is(name, "APP_BDYUQ_OTHER1")) return Tag::Other1;
-        break;
-    default:
-        break;
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (plain && name.size() < 16) {
+        char padded[16] = {};
+        std::memcpy(padded, name.data(), name.size());
+        return ShortTagOf(padded, name.size());
     }
-    // Fields an application keeps for itself, with or without a value.
-    if (first == 'A' && name.size() > 4 && Is(name.substr(0, 4), "APP_"))
-        return Tag::App;
-    return Tag::Other;
+    if (Is(name, "APP_BDYUQ_OTHER1"))
+        return Tag::Other1;
+    return name.size() > 4 && Is(name.substr(0, 4), "APP_") ? Tag::App : Tag::Other;
 }
 
 // The first ':' or '>' from `at` on, or `size`; `plain` tells that no byte
@@ -93,12 +151,28 @@ struct NameEnds {
 };
 constexpr NameEnds kNameEnds;
 
-// The fields of one record as they stand in the file.
+// The fields of one record as they stand in the file: a field is there when
+// its bit is set, so a new record only clears the bits.
 struct Record {
-    std::string_view call, grid, name, band, freq, comment, otherText, myGrid, date;
-    bool any = false, hasDate = false, hasMyGrid = false;
-    int line = 0, dateLine = 0;
+    std::string_view value[kPlaces];
+    unsigned present = 0;
+    int line = 0;
+    void Set(Tag tag, std::string_view text)
+    {
+        const int place = std::min(int(tag), int(Tag::Other));
+        value[place] = text;
+        present |= 1u << place;
+    }
+    bool Has(Tag tag) const { return present & (1u << int(tag)); }
+    std::string_view operator[](Tag tag) const { return Has(tag) ? value[int(tag)] : std::string_view(); }
 };
+
+// The line of `pos` in a record that began at `start` on line `line`; for a
+// refusal, so counted only then.
+int LineIn(std::string_view bytes, std::size_t start, int line, std::size_t pos)
+{
+    return line + int(std::count(bytes.begin() + std::ptrdiff_t(start), bytes.begin() + std::ptrdiff_t(pos), '\n'));
+}
 
 [[noreturn]] void Unclosed(int line) { throw LogError(line, "a tag without its closing '>'"); }
 
@@ -143,7 +217,14 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t pos = 0;
+    std::size_t recordStart = 0;  // where the record's first field begins
     bool seenEor = false;
+    // After the first few records, the rest of the file is guessed to hold
+    // records of their size, and room made for them (what is not used of it
+    // is never touched).
+    constexpr std::size_t kGuessAfter = 64;
+    std::size_t records = 0;
+    std::size_t bodyStart = 0;  // after the header
     std::string_view lastDate;  // the last date checked
     // A header is all up to <EOH>: text in most files, fields in some (they
     // begin <ADIF_VER:...>); a file starting with a tag may have none.
@@ -175,33 +256,52 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
             throw LogError(lines.At(open),
                            "a malformed tag <" + std::string(bytes.substr(open + 1, std::min<std::size_t>(close - open - 1, 20))) + ">");
         }
-        const Tag tag = TagOf(name);
+        // A plain name found in the first sixteen bytes: those were read, so
+        // they can be read again as words.
+        const Tag tag = plain && name.size() < 16 ? ShortTagOf(name.data(), name.size()) : TagOf(name);
         if (data[i] == '>') {
             pos = i + 1;
             if (tag == Tag::Eoh) {
                 // Before the first record ends, fields were the header's.
                 if (!seenEor)
-                    record = Record{};
-                else if (record.any)
+                    record.present = 0;
+                else if (record.present)
                     throw LogError(lines.At(open), "<EOH> inside a record");
                 inHeader = false;
+                bodyStart = pos;
             } else if (tag == Tag::Eor) {
-                const int line = lines.At(open);
                 if (inHeader)
-                    throw LogError(line, "<EOR> in the header");
-                const int at = record.any ? record.line : line;
+                    throw LogError(lines.At(open), "<EOR> in the header");
+                // The <EOR>'s own line is counted only when it is told.
+                auto eorLine = [&] {
+                    return record.present ? LineIn(bytes, recordStart, record.line, open) : lines.At(open);
+                };
+                const int at = record.present ? record.line : lines.At(open);
                 // Contacts of one day follow each other: a date is checked once a run.
-                if (record.hasDate && record.date != lastDate) {
-                    CheckDate(record.date, "99999999", record.dateLine);
-                    lastDate = record.date;
+                const std::string_view date = record[Tag::Date];
+                if (record.Has(Tag::Date) && date != lastDate) {
+                    if (!DateValid(date, "99999999"))
+                        CheckDate(date, "99999999", LineIn(bytes, recordStart, record.line, std::size_t(date.data() - data)));
+                    lastDate = date;
                 }
-                if (record.hasMyGrid)
-                    rows.SetOwnLocator(record.myGrid);
-                const std::string_view band = BandFromFields(record.band, record.freq, line, record.call, rows);
-                rows.Add(decode.View(record.call, at, callText), record.grid, decode.View(record.name, at, nameText), band,
-                         at, decode.View(record.comment, at, commentText), decode.View(record.otherText, at, otherText));
-                record = Record{};
+                if (record.Has(Tag::MyGrid))
+                    rows.SetOwnLocator(record[Tag::MyGrid]);
+                const std::string_view call = record[Tag::Call];
+                // Mostly a band name, looked up without more ado.
+                std::string_view band = AdifBandName(Trim(record[Tag::Band]));
+                if (band.empty())
+                    band = BandFromFields(record[Tag::Band], record[Tag::Freq], eorLine(), call, rows);
+                rows.Add(decode.View(call, at, callText), record[Tag::Grid], decode.View(record[Tag::Name], at, nameText),
+                         band, at, decode.View(record[Tag::Comment], at, commentText),
+                         decode.View(record[Tag::Other1], at, otherText));
+                record.present = 0;
                 seenEor = true;
+                if (++records == kGuessAfter && pos > bodyStart) {
+                    // No row comes from fewer than 32 bytes ("<CALL:1>A<GRIDSQUARE:4>AA00<EOR>"),
+                    // whatever the first records were.
+                    const std::size_t rest = size - bodyStart;
+                    rows.Expect(std::min(records * rest / (pos - bodyStart) * 9 / 8, rest / 32));
+                }
             } else if (tag != Tag::App) {
                 throw LogError(lines.At(open), "unknown tag <" + Upper(name).substr(0, 20) + ">");
             }
@@ -233,29 +333,18 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
         pos = close + 1 + length;
         if (inHeader)
             continue;
-        if (!record.any) {
-            record.any = true;
+        if (!record.present) {
             record.line = lines.At(open);
+            recordStart = open;
         }
-        switch (tag) {
-        case Tag::Call: record.call = value; break;
-        case Tag::Grid: record.grid = value; break;
-        case Tag::Name: record.name = value; break;
-        case Tag::Band: record.band = value; break;
-        case Tag::Freq: record.freq = value; break;
-        case Tag::Comment: record.comment = value; break;
-        case Tag::Other1: record.otherText = value; break;
-        case Tag::MyGrid: record.myGrid = value, record.hasMyGrid = true; break;
-        case Tag::Date: record.date = value, record.hasDate = true, record.dateLine = lines.At(open); break;
-        default: break;
-        }
+        record.Set(tag, value);
     }
     if (inHeader)
         throw LogError(lines.At(size), "the header has no <EOH>");
     // Fields after the last <EOR> make no contact: a writer's closing fields,
     // or the rest of a record whose end is missing. Said when they name a call.
-    if (record.any && !Trim(record.call).empty())
-        rows.Skip(decode.View(record.call, record.line, callText), record.line,
+    if (record.present && !Trim(record[Tag::Call]).empty())
+        rows.Skip(decode.View(record[Tag::Call], record.line, callText), record.line,
                   "fields after the last <EOR>, no contact; ignored", SkipKind::Unfinished);
     return rows.Take();
 }

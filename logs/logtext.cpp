@@ -197,7 +197,7 @@ bool ValidDate(int year, int month, int day)
 
 }  // namespace
 
-void CheckDate(std::string_view text, std::string_view shape, int line)
+bool DateValid(std::string_view text, std::string_view shape)
 {
     bool ok = text.size() == shape.size();
     // The digits as a number as they come: YYYYMMDD or YYMMDD.
@@ -216,7 +216,12 @@ void CheckDate(std::string_view text, std::string_view shape, int line)
         const int year = int(digits / 10000);
         ok = ValidDate(count == 6 ? 2000 + year : year, int(digits / 100 % 100), int(digits % 100));
     }
-    if (!ok)
+    return ok;
+}
+
+void CheckDate(std::string_view text, std::string_view shape, int line)
+{
+    if (!DateValid(text, shape))
         throw LogError(line, "bad date \"" + std::string(text.substr(0, 20)) + "\"");
 }
 
@@ -244,6 +249,64 @@ void CheckControls(std::string_view text, int line)
     for (const char ch : text)
         if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t')
             throw LogError(line, "a control character inside a call sign, name or comment");
+}
+
+// Eight bytes at `at` as a word, in any alignment.
+std::uint64_t Load8(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+// A call and grid's hash: their bytes eight at a time, the last eight read
+// where they end (a load of a copied tail of other length stalls), mixed so
+// that both halves of the word are spread: the index takes its slot from
+// the low bits and keeps the high ones.
+std::uint64_t KeyHash(std::string_view key)
+{
+    const char* p = key.data();
+    std::size_t n = key.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15u ^ (n * 0xFF51AFD7ED558CCDu);
+    auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+        h ^= h >> 31;
+    };
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8)
+            mix(Load8(p));
+        mix(Load8(p + n - 8));
+    } else {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        mix(word);
+    }
+    h *= 0x94D049BB133111EBu;
+    return h ^ (h >> 29);
+}
+
+// Two short texts compared a word at a time, without a call: a call or a
+// grid is mostly 4 to 10 characters, and a match is what the look-up expects.
+bool Same(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    auto load4 = [](const char* at) {
+        std::uint32_t word;
+        std::memcpy(&word, at, 4);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (Load8(a.data() + i) != Load8(b.data() + i))
+                return false;
+        return Load8(a.data() + n - 8) == Load8(b.data() + n - 8);
+    }
+    if (n >= 4)  // the first four and the last four, overlapping
+        return load4(a.data()) == load4(b.data()) && load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    return a == b;
 }
 
 // Printable ASCII only: a text the station file holds as it stands.
@@ -307,7 +370,7 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
     key_.resize(callLength + 1 + grid.size());
     key_[callLength] = ' ';
     std::transform(grid.begin(), grid.end(), key_.begin() + std::ptrdiff_t(callLength + 1), upper);
-    const std::size_t hash = std::hash<std::string_view>()(key_);
+    const std::size_t hash = std::size_t(KeyHash(key_));
     std::size_t slot = 0;
     std::size_t at = gridShape ? Find(callLength, hash, slot) : kNoRow;
     const bool added = at == kNoRow;
@@ -339,7 +402,7 @@ void Rows::Add(std::string_view call, std::string_view gridText, std::string_vie
     bool changed = added && callChanged;
     bool nameChanged = false;
     auto keep = [&](std::string& cell, std::string_view text, bool& textChanged) {
-        if (!cell.empty() || text.empty())
+        if (text.empty() || !cell.empty())  // the cell only looked at for a text
             return;
         if (PlainAscii(text)) {  // trimmed already, nothing to replace
             cell.assign(text);
@@ -389,15 +452,27 @@ std::size_t Rows::Find(std::size_t callLength, std::size_t hash, std::size_t& sl
             continue;
         const std::size_t at = std::size_t(entry & 0xFFFFFFFFu) - 1;
         const StationRow& row = result_.rows[at];
-        if (key.substr(0, callLength) == row.call && key.substr(callLength + 1) == row.grid)
+        if (Same(key.substr(0, callLength), row.call) && Same(key.substr(callLength + 1), row.grid))
             return at;
     }
 }
 
-void Rows::Grow()
+void Rows::Expect(std::size_t contacts)
+{
+    // Each contact gives a row at most.
+    result_.rows.reserve(contacts);
+    hashes_.reserve(contacts);
+    std::size_t slots = slots_.size();
+    while (slots < 2 * contacts)
+        slots *= 2;
+    if (slots != slots_.size())
+        Rehash(slots);
+}
+
+void Rows::Rehash(std::size_t slots)
 {
     // Half full at most; every row that was in the index goes in again.
-    std::vector<std::uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    std::vector<std::uint64_t> old(slots, 0);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const std::uint64_t entry : old) {

@@ -93,6 +93,7 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsNoCase(std::string_view text, std::string_view start);
 
 // "YYYYMMDD", "YYYY-MM-DD" or "YYMMDD" as the format in `shape` has it ('9' a digit).
+bool DateValid(std::string_view text, std::string_view shape);
 void CheckDate(std::string_view text, std::string_view shape, int line);
 
 // A grid the station table can use: 4, 6, 8 or 10 characters whose first six
@@ -105,6 +106,9 @@ bool UsableGrid(std::string_view text, std::string& grid);
 class Rows {
 public:
     Rows() { Grow(); }
+    // Room for about `contacts` contacts, told early by a reader that can
+    // guess them, so that rows are not moved nor the index rebuilt as they come.
+    void Expect(std::size_t contacts);
     void Add(std::string_view call, std::string_view gridText, std::string_view name, std::string_view band, int line,
              std::string_view comment = {}, std::string_view otherText = {});
     void Skip(std::string_view call, int line, std::string why, SkipKind kind = SkipKind::NotCounted)
@@ -121,7 +125,8 @@ private:
     // characters, then a blank, then the grid), or kNoRow.
     static constexpr std::size_t kNoRow = std::size_t(-1);
     std::size_t Find(std::size_t callLength, std::size_t hash, std::size_t& slot) const;
-    void Grow();
+    void Grow() { Rehash(slots_.empty() ? 1024 : 2 * slots_.size()); }
+    void Rehash(std::size_t slots);
 
     LogImport result_;
     // The rows by call and grid: open addressing over a power of two of

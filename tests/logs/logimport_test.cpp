@@ -159,6 +159,8 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
         {LogFormat::Adi, "<CALL:x>W1AW <EOR>", "Line 1: field CALL has a bad length"},
         {LogFormat::Adi, "<CALL:4>W1AW\n<EOX>", "Line 2: unknown tag <EOX>"},
         {LogFormat::Adi, "<CALL:4>W1AW <BAND:3>7cm <EOR>", "Line 1: unknown band \"7cm\""},
+        {LogFormat::Adi, "<CALL:4>W1AW\n<BAND:3>7cm\n<EOR>", "Line 3: unknown band \"7cm\""},
+        {LogFormat::Adi, "<CALL:4>W1AW <EOR>\n<CALL:4>K1AB\n\n<QSO_DATE:8>20230229 <EOR>", "Line 4: bad date \"20230229\""},
         {LogFormat::Adi, "header without end <ADIF_VER:5>3.1.0\n", "Line 2: the header has no <EOH>"},
         {LogFormat::Adi, "<CALL:4>W1AW <NAME:1>\x81 <EOR>", "Line 1: a byte that is no Windows-1252 character"},
         {LogFormat::Adx, "<ADX><RECORDS>\n<RECORD><CALL>W1AW</CALL>\n", "Line 3: the file ends inside <RECORD> (cut short)"},
@@ -379,6 +381,73 @@ TEST(LogImport, ReadsAdifAsWritersBendIt)
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+}
+
+// A tag's name is told the same way wherever it stands: with plenty of the
+// file after it, and in the last bytes of the file, where less than sixteen
+// remain to be read at once.
+TEST(LogImport, TellsTagNamesInAnyCaseWhereverTheyStand)
+{
+    struct Case {
+        const char* title;
+        std::string record;
+        std::string row;
+        std::string ownLocator;
+    };
+    const std::vector<Case> cases = {
+        {"every field the reader keeps, in mixed case",
+         "<cAlL:4>w1aw <GridSquare:6>fn31pr <nAmE:5>Hiram <BaNd:2>6M <My_GridSquare:4>fn42 <QsO_dAtE:8>20240610 "
+         "<CoMmEnT:2>hi <app_bdyuq_other1:3>abc <eOr>",
+         "FN31PR W1AW Hiram|6m |", "FN42"},
+        {"a frequency in place of a band, names of fifteen and sixteen characters",
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <fReQ:7>144.200 <STATION_CALLSGN:4>K1AB <APP_X_SIXTEEN_CH:1>z <eor>",
+         "FN31 W1AW |2m |", ""},
+        {"names that only look like known ones",
+         "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <CALLS:2>xx <GRIDSQUAR:2>yy <BAND_RX:2>6m <APP_:0> <EOR>",
+         "FN31 W1AW ||", ""},
+        {"a bare application tag and a name beyond ASCII",
+         "<CALL:4>W1AW <App_Flag> <GRIDSQUARE:4>FN31 <N\xC3\x84ME:1>x <EOR>", "FN31 W1AW ||", ""},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& after : {std::string(), std::string(40, ' ') + "\n"}) {
+            SCOPED_TRACE(std::string(c.title) + (after.empty() ? ", at the end" : ", with more after"));
+            LogImport log;
+            ASSERT_NO_THROW(log = logs::ParseAdi("<EOH>\n" + c.record + after));
+            EXPECT_EQ(Shown(log), std::vector<std::string>{c.row});
+            EXPECT_EQ(log.ownLocator, c.ownLocator);
+        }
+    }
+}
+
+// The reader makes room for the contacts it guesses from the first records;
+// a file whose later records are shorter holds more than it guessed.
+TEST(LogImport, MergesEveryContactPastTheReadersGuess)
+{
+    std::string file = "<EOH>\n";
+    auto contact = [&file](int station, const char* band, const std::string& comment) {
+        file += "<CALL:" + std::to_string(std::to_string(station).size() + 2) + ">K" + std::to_string(station) +
+                "X <GRIDSQUARE:4>FN" + std::to_string(10 + station % 90) + " <BAND:" +
+                std::to_string(std::string(band).size()) + ">" + band;
+        if (!comment.empty())
+            file += " <COMMENT:" + std::to_string(comment.size()) + ">" + comment;
+        file += " <EOR>\n";
+    };
+    for (int i = 0; i < 100; ++i)
+        contact(i, "2m", std::string(400, 'c'));
+    for (int i = 0; i < 30000; ++i)
+        contact(i % 20000, i < 20000 ? "6m" : "70cm", "");
+    const LogImport log = logs::ParseAdi(file);
+    ASSERT_EQ(log.rows.size(), 20000u);
+    int contacts = 0;
+    for (std::size_t i = 0; i < log.rows.size(); ++i) {
+        const StationRow& row = log.rows[i];
+        contacts += row.contacts;
+        ASSERT_EQ(row.call, "K" + std::to_string(i) + "X");
+        EXPECT_EQ(row.marks[logs::k6m], true);
+        EXPECT_EQ(row.marks[logs::k2m], i < 100);
+        EXPECT_EQ(row.otherBands, (i < 10000 ? std::vector<std::string>{"70cm"} : std::vector<std::string>{}));
+    }
+    EXPECT_EQ(contacts, 30100);
 }
 
 // EDI writers spell the band in many ways; a bare number is MHz.

@@ -2,7 +2,8 @@
 // refuses with a message naming a line of the file, or gives rows whose grids
 // pass CheckGrid, one row per call and grid, whose texts are UTF-8 of
 // characters the station file holds, without control characters but tab.
-// Rows written as ADIF read back as the same rows. The locators sent from
+// Rows written as ADIF read back as the same rows; an ADIF file reads the
+// same with blanks after its end. The locators sent from
 // are locators, and a log sent from several offers none.
 #include "geo/locator.h"
 #include "logs/logimport.h"
@@ -69,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(log.sentFrom.empty() || (log.sentFrom.size() >= 2 && log.ownLocator.empty()));
     for (const std::string& grid : log.sentFrom)
         Check(!geo::CheckGrid(grid).invalid && (grid.size() == 4 || grid.size() == 6));
+
+    // ADIF: blanks after the end change nothing, though the last tags are
+    // then read sixteen bytes at once, as tags inside a file are.
+    constexpr logs::LogFormat kFormat = logs::LogFormat::LOG_FORMAT;
+    if constexpr (kFormat == logs::LogFormat::Adi) {
+        const logs::LogImport padded = logs::ParseAdi(bytes + std::string(32, ' '));
+        Check(padded.rows == log.rows && padded.ownLocator == log.ownLocator && padded.sentFrom == log.sentFrom);
+        Check(padded.skipped.size() == log.skipped.size());
+        for (std::size_t i = 0; i < log.skipped.size(); ++i)
+            Check(padded.skipped[i].call == log.skipped[i].call && padded.skipped[i].line == log.skipped[i].line &&
+                  padded.skipped[i].why == log.skipped[i].why);
+    }
 
     // The export is Windows-1252; one whose bytes happen to be UTF-8 as well
     // reads back as UTF-8, as any such file would.

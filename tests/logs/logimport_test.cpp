@@ -393,28 +393,30 @@ TEST(LogImport, TellsTagNamesInAnyCaseWhereverTheyStand)
         std::string record;
         std::string row;
         std::string ownLocator;
+        std::string notes;  // the comment and Other1's text, "|" between
     };
     const std::vector<Case> cases = {
         {"every field the reader keeps, in mixed case",
          "<cAlL:4>w1aw <GridSquare:6>fn31pr <nAmE:5>Hiram <BaNd:2>6M <My_GridSquare:4>fn42 <QsO_dAtE:8>20240610 "
          "<CoMmEnT:2>hi <app_bdyuq_other1:3>abc <eOr>",
-         "FN31PR W1AW Hiram|6m |", "FN42"},
+         "FN31PR W1AW Hiram|6m |", "FN42", "hi|abc"},
         {"a frequency in place of a band, names of fifteen and sixteen characters",
          "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <fReQ:7>144.200 <STATION_CALLSGN:4>K1AB <APP_X_SIXTEEN_CH:1>z <eor>",
-         "FN31 W1AW |2m |", ""},
+         "FN31 W1AW |2m |", "", "|"},
         {"names that only look like known ones",
          "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <CALLS:2>xx <GRIDSQUAR:2>yy <BAND_RX:2>6m <APP_:0> <EOR>",
-         "FN31 W1AW ||", ""},
+         "FN31 W1AW ||", "", "|"},
         {"a bare application tag and a name beyond ASCII",
-         "<CALL:4>W1AW <App_Flag> <GRIDSQUARE:4>FN31 <N\xC3\x84ME:1>x <EOR>", "FN31 W1AW ||", ""},
+         "<CALL:4>W1AW <App_Flag> <GRIDSQUARE:4>FN31 <N\xC3\x84ME:1>x <EOR>", "FN31 W1AW ||", "", "|"},
     };
     for (const Case& c : cases) {
         for (const std::string& after : {std::string(), std::string(40, ' ') + "\n"}) {
             SCOPED_TRACE(std::string(c.title) + (after.empty() ? ", at the end" : ", with more after"));
             LogImport log;
             ASSERT_NO_THROW(log = logs::ParseAdi("<EOH>\n" + c.record + after));
-            EXPECT_EQ(Shown(log), std::vector<std::string>{c.row});
+            ASSERT_EQ(Shown(log), std::vector<std::string>{c.row});
             EXPECT_EQ(log.ownLocator, c.ownLocator);
+            EXPECT_EQ(log.rows[0].comment + "|" + log.rows[0].otherText, c.notes);
         }
     }
 }

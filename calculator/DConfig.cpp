@@ -14,7 +14,6 @@
 #include <optional>
 
 using platform::Guarded;
-using platform::StrToFloat;
 
 TConfigForm1* ConfigForm1 = nullptr;
 

@@ -5,7 +5,6 @@
 #include "platform/wholefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace calculator {
@@ -15,15 +14,13 @@ ConfigLines ReadConfigFile(const QString& path, platform::FileStamp* stamp)
     ConfigLines lines;
     if (stamp)
         *stamp = {};
-    // A folder, FIFO or device of that name would block or never end: not a file to read.
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         if (stamp)
             *stamp = platform::FileStamp::Absent();
         return lines;
     }
-    if (!info.isFile())
-        return lines;
+    // A folder, FIFO or device of that name is refused by the read, as an unreadable file.
     QByteArray bytes;
     try {
         bytes = platform::ReadWholeFile(path);

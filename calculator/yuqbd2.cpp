@@ -50,7 +50,6 @@
 
 using platform::FloatToGeneral;
 using platform::Guarded;
-using platform::StrToFloat;
 
 TForm1* Form1 = nullptr;
 
@@ -353,10 +352,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // What the user types in a point's boxes is theirs until calculated;
     // Escape in one of them gives the point back.
-    for (QLineEdit* box : {Edit5, Edit1, Edit2})
-        connect(box, &QLineEdit::textEdited, this, [this] { points_.UserEdited(calculator::End::From); });
-    for (QLineEdit* box : {Edit6, Edit3, Edit4})
-        connect(box, &QLineEdit::textEdited, this, [this] { points_.UserEdited(calculator::End::To); });
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        connect(box, &QLineEdit::textEdited, this, [this, end = EndOf(box)] { points_.UserEdited(end); });
     for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         box->installEventFilter(this);
 
@@ -612,13 +609,13 @@ bool TForm1::ProposePoint(calculator::End end, calculator::PointSource source, c
 {
     if (!points_.Propose(end, source))
         return false;
-    const bool from = end == calculator::End::From;
+    const PointBoxes boxes = BoxesOf(end);
     if (locator)
-        (from ? Edit5 : Edit6)->setText(*locator);
+        boxes.grid->setText(*locator);
     if (latitude)
-        platform::ShowBoxText(from ? Edit1 : Edit3, *latitude);
+        platform::ShowBoxText(boxes.latitude, *latitude);
     if (longitude)
-        platform::ShowBoxText(from ? Edit2 : Edit4, *longitude);
+        platform::ShowBoxText(boxes.longitude, *longitude);
     return true;
 }
 
@@ -842,9 +839,7 @@ bool TForm1::HandleDrop(QLineEdit* target, QEvent* event)
         if (!point && !EditDragOver(source))
             return true;
         drop->acceptProposedAction();
-        points_.UserEdited(target == Edit6 || target == Edit3 || target == Edit4 ? calculator::End::To
-                                                                                   : calculator::End::From,
-                           calculator::PointSource::Drop);
+        points_.UserEdited(EndOf(target), calculator::PointSource::Drop);
         if (point) {
             platform::ShowBoxText(target, target == Edit3   ? point->latitude
                                           : target == Edit4 ? point->longitude
@@ -874,10 +869,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // Escape gives the point back: outside sources may propose it again.
-        if (box == Edit5 || box == Edit1 || box == Edit2)
-            points_.Release(calculator::End::From);
-        else if (box == Edit6 || box == Edit3 || box == Edit4)
-            points_.Release(calculator::End::To);
+        points_.Release(EndOf(box));  // only the six boxes are watched
         emit pointsReleased();
     }
     if (box && (box == Edit3 || box == Edit4 || box == Edit6)) {
@@ -893,16 +885,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::SetOuterWidth(int width)
-{
-    outerWidth_ = width;
-    platform::SetOuterWidth(this, width);
-}
+void TForm1::SetOuterWidth(int width) { platform::SetOuterWidth(this, width); }
 
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    platform::SetOuterWidth(this, outerWidth_);
+    platform::SetOuterWidth(this, platform::DesignedOuterWidth(this));
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
@@ -911,8 +899,8 @@ void TForm1::moveEvent(QMoveEvent* event)
     // A window manager frames the window after it is shown and moves it into
     // the frame: only then is the frame's width known, so the narrow width
     // applies to the outer window and not to the inner one.
-    if (outerWidth_ > 0)
-        platform::SetOuterWidth(this, outerWidth_);
+    if (const int width = platform::DesignedOuterWidth(this); width > 0)
+        platform::SetOuterWidth(this, width);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -153,7 +153,6 @@ public:
 
     // Outer width of the window, frame included; kept across window-manager framing.
     void SetOuterWidth(int width);
-    int OuterWidth() const { return outerWidth_; }
 
 signals:
     // The user's hold on the points ended (a calculation, Escape): a waiting proposal may go in.
@@ -178,8 +177,19 @@ private:
     // A latitude box's number; a latitude off the globe is refused with a message naming the box.
     static double ParseLatitude(const QLineEdit* box, const QString& boxName);
     bool HandleDrop(QLineEdit* target, QEvent* event);
+    // A point's three boxes, and the point one of the six boxes belongs to.
+    struct PointBoxes {
+        QLineEdit *grid, *latitude, *longitude;
+    };
+    PointBoxes BoxesOf(calculator::End end) const
+    {
+        return end == calculator::End::From ? PointBoxes{Edit5, Edit1, Edit2} : PointBoxes{Edit6, Edit3, Edit4};
+    }
+    calculator::End EndOf(const QLineEdit* box) const
+    {
+        return box == Edit6 || box == Edit3 || box == Edit4 ? calculator::End::To : calculator::End::From;
+    }
 
-    int outerWidth_ = 0;
     calculator::Points points_;
     bool resultsCurrent_ = true;
     calculator::CurrentResult results_;

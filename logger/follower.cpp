@@ -344,9 +344,7 @@ void Follower::ReadReplies()
         const auto to = instances_.constFind(instances_.contains(m->id) ? m->id : lastInstance_);
         if (to == instances_.constEnd())
             return;  // no instance heard yet to relay to
-        // From the port WSJT-X sends to, the server it knows, when that is one address of ours.
-        QUdpSocket* from = settings_.multicastGroup.trimmed().isEmpty() && wsjtx_ ? wsjtx_ : forward_;
-        from->writeDatagram(datagram.data(), to->address, to->port);
+        ReplySocket()->writeDatagram(datagram.data(), to->address, to->port);
     });
     if (more)
         QTimer::singleShot(0, this, &Follower::ReadReplies);
@@ -658,10 +656,16 @@ void Follower::GridStable()
     NoteChange();
 }
 
+QUdpSocket* Follower::ReplySocket() const
+{
+    // From the port WSJT-X sends to, the server it knows, when that is one address of ours.
+    return settings_.multicastGroup.trimmed().isEmpty() && wsjtx_ ? wsjtx_ : forward_;
+}
+
 QStringList Follower::SendLocation(const QString& grid)
 {
     QStringList ids;
-    QUdpSocket* from = settings_.multicastGroup.trimmed().isEmpty() && wsjtx_ ? wsjtx_ : forward_;
+    QUdpSocket* const from = ReplySocket();
     if (!from)
         return ids;
     for (auto it = instances_.cbegin(); it != instances_.cend(); ++it)

@@ -108,6 +108,8 @@ signals:
     void ContactLogged(const QString& call, const QString& grid, const QString& band);
 
 private:
+    // The socket replies and Location messages go out of.
+    QUdpSocket* ReplySocket() const;
     struct Source {
         QString name;     // "WSJT-X", "N1MM" ...
         QString kind;     // "schema 2", "XML"

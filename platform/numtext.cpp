@@ -155,7 +155,7 @@ double StrToFloat(const QString& text)
 {
     double value = 0;
     if (!TryStrToFloat(text, value))
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+        NotANumber(text, {});
     return value;
 }
 
@@ -163,8 +163,7 @@ double StrToFloat(const QString& text, const QString& boxName)
 {
     double value = 0;
     if (!TryStrToFloat(text, value))
-        throw ConvertError(
-            QStringLiteral("%1: '%2' is not a valid floating point value").arg(boxName, text).toStdString());
+        NotANumber(text, boxName);
     return value;
 }
 

@@ -92,8 +92,11 @@ Tgridspreadsheet::SaveNameAsker& SaveNameQuestion()
     return asker;
 }
 
+// The name to save under: the test's answer when a test set one.
 QString AskSaveName(QWidget* parent, const QString& proposed)
 {
+    if (SaveNameQuestion())
+        return SaveNameQuestion()(parent);
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save the station table"),
                                         proposed.isEmpty() ? QDir::currentPath() : proposed,
                                         QStringLiteral("Station files (*.txt);;All files (*)"));
@@ -491,7 +494,7 @@ bool Tgridspreadsheet::ConfirmDiscard(const QString& before)
     case platform::Answer::Save: {
         QString name = tableFile_;
         if (name.isEmpty()) {
-            name = SaveNameQuestion() ? SaveNameQuestion()(this) : AskSaveName(this, proposedName_);
+            name = AskSaveName(this, proposedName_);
             if (name.isEmpty())
                 return false;  // no file named: nothing saved, nothing lost
         }
@@ -564,15 +567,22 @@ bool Tgridspreadsheet::MayOverwrite(const QString& name)
 
 void Tgridspreadsheet::LoadAsItIsNow(const QString& name)
 {
-    platform::BusyCursor busy;
-    BusyScope scope(this);
-    if (beforeMatrix_) {
-        // The matrix stays on screen; leaving it brings back the file's table.
-        const QByteArray bytes = platform::ReadWholeFile(name);
-        beforeMatrix_->table = stations::ParseStationFile(bytes, name);
-        MarkSaved(name, platform::FileStamp::Of(bytes));
+    if (!beforeMatrix_) {
+        LoadTableFile(name);
         return;
     }
+    // The matrix stays on screen; leaving it brings back the file's table.
+    platform::BusyCursor busy;
+    BusyScope scope(this);
+    const QByteArray bytes = platform::ReadWholeFile(name);
+    beforeMatrix_->table = stations::ParseStationFile(bytes, name);
+    MarkSaved(name, platform::FileStamp::Of(bytes));
+}
+
+void Tgridspreadsheet::LoadTableFile(const QString& name)
+{
+    platform::BusyCursor busy;
+    BusyScope scope(this);
     Progress progress(this, QStringLiteral("Loading the station table..."));
     TableLoaded(name, stations::LoadStationFile(*StringGrid1, name, &progress));
 }
@@ -593,10 +603,7 @@ void Tgridspreadsheet::Button14Click()
     const QString name = StationFileName();
     if (!ConfirmDiscard(QStringLiteral("loading \"%1\"").arg(name)))
         return;
-    platform::BusyCursor busy;
-    BusyScope scope(this);
-    Progress progress(this, QStringLiteral("Loading the station table..."));
-    TableLoaded(name, stations::LoadStationFile(*StringGrid1, name, &progress));
+    LoadTableFile(name);
 }
 
 void Tgridspreadsheet::Button1Click()
@@ -604,8 +611,7 @@ void Tgridspreadsheet::Button1Click()
     // A table that no file holds, with no name typed since, is saved where
     // the user names it: never into the file the box named before.
     if (tableFile_.isEmpty() && Edit2->text().isEmpty()) {
-        const QString name =
-            SaveNameQuestion() ? SaveNameQuestion()(this) : AskSaveName(this, proposedName_);
+        const QString name = AskSaveName(this, proposedName_);
         if (!name.isEmpty() && SaveStationFile(name))
             Edit2->setText(name);
         return;

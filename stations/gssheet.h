@@ -133,6 +133,8 @@ private:
     // The table's file as it is now replaces the table (and what the two-way
     // matrix kept), without asking about the edits the user chose to drop.
     void LoadAsItIsNow(const QString& name);
+    // The table from the file `name`, through the progress dialog.
+    void LoadTableFile(const QString& name);
     // After a load of `name`: the table is that file's, and its distances are
     // from the grid its header names.
     void TableLoaded(const QString& name, const platform::FileStamp& stamp);

@@ -7,6 +7,7 @@
 // map or exports a workbook loads none of them.
 
 #include <stdexcept>
+#include <string>
 
 namespace platform::lazy {
 

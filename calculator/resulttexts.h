@@ -8,7 +8,6 @@
 
 namespace calculator {
 
-inline constexpr double kMilesPerKm = geo::kMilesPerKm;
 
 inline QString AzimuthText(double azimuth) { return platform::FloatToFixed(azimuth, 1) + QStringLiteral("°"); }
 
@@ -21,7 +20,7 @@ inline QString KilometresText(double distanceKm) { return platform::FloatToFixed
 
 inline QString MilesText(double distanceKm)
 {
-    return platform::FloatToFixed(distanceKm * kMilesPerKm, 1) + QStringLiteral(" miles");
+    return platform::FloatToFixed(distanceKm * geo::kMilesPerKm, 1) + QStringLiteral(" miles");
 }
 
 }  // namespace calculator

@@ -510,7 +510,7 @@ void TForm1::Button1Click()
     result.azimuth = bearing.azimuth;
     result.reciprocal = bearing.reciprocal;
     result.kilometres = bearing.distanceKm;
-    result.miles = bearing.distanceKm * calculator::kMilesPerKm;
+    result.miles = bearing.distanceKm * geo::kMilesPerKm;
     results_.Set(result);
 }
 

@@ -11,12 +11,11 @@ namespace drive {
 
 namespace {
 
-constexpr double kMilesPerKm = geo::kMilesPerKm;
 
 QString Distance(double km)
 {
     return platform::FloatToFixed(km, km < 10 ? 2 : 1) + QStringLiteral(" km (") +
-           platform::FloatToFixed(km * kMilesPerKm, km < 10 ? 2 : 1) + QStringLiteral(" mi)");
+           platform::FloatToFixed(km * geo::kMilesPerKm, km < 10 ? 2 : 1) + QStringLiteral(" mi)");
 }
 
 QString Duration(double seconds)

@@ -1,9 +1,9 @@
 #include "drive/lookahead.h"
 
+#include "geo/clarke1866.h"
 #include "geo/geodesy.h"
 #include "geo/locator.h"
 
-#include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
 
 #include <algorithm>
@@ -17,33 +17,21 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadians = kPi / 180;
 
-const GeographicLib::Geodesic& Earth()
-{
-    static const GeographicLib::Geodesic earth(
-        geo::Clarke1866.SemiMajorAxis, 1 - geo::Clarke1866.SemiMinorAxis / geo::Clarke1866.SemiMajorAxis);
-    return earth;
-}
-
-double Eccentricity2()
-{
-    const double a = geo::Clarke1866.SemiMajorAxis;
-    const double b = geo::Clarke1866.SemiMinorAxis;
-    return 1 - (b * b) / (a * a);
-}
+// The ellipsoid's first eccentricity, squared.
+constexpr double kE2 = 1 - (geo::Clarke1866.SemiMinorAxis * geo::Clarke1866.SemiMinorAxis) /
+                               (geo::Clarke1866.SemiMajorAxis * geo::Clarke1866.SemiMajorAxis);
 
 // Metres per radian of latitude (meridian) and of longitude (parallel) at a latitude.
 double MeridianRadius(double latitude)
 {
-    const double e2 = Eccentricity2();
     const double s = std::sin(latitude * kRadians);
-    return geo::Clarke1866.SemiMajorAxis * (1 - e2) / std::pow(1 - e2 * s * s, 1.5);
+    return geo::Clarke1866.SemiMajorAxis * (1 - kE2) / std::pow(1 - kE2 * s * s, 1.5);
 }
 
 double ParallelRadius(double latitude)
 {
-    const double e2 = Eccentricity2();
     const double s = std::sin(latitude * kRadians);
-    return geo::Clarke1866.SemiMajorAxis / std::sqrt(1 - e2 * s * s) * std::cos(latitude * kRadians);
+    return geo::Clarke1866.SemiMajorAxis / std::sqrt(1 - kE2 * s * s) * std::cos(latitude * kRadians);
 }
 
 struct Cell {
@@ -67,8 +55,9 @@ Cell CellOf(const std::string& locator)
 // How far a point is inside a cell, in metres to its nearest edge.
 double DepthInside(const Cell& cell, double latitude, double longitude)
 {
-    const double north = (cell.south + cell.height - latitude) * kRadians * MeridianRadius(latitude);
-    const double south = (latitude - cell.south) * kRadians * MeridianRadius(latitude);
+    const double meridian = MeridianRadius(latitude);
+    const double north = (cell.south + cell.height - latitude) * kRadians * meridian;
+    const double south = (latitude - cell.south) * kRadians * meridian;
     const double across = ParallelRadius(latitude) * kRadians;
     const double west = (longitude - cell.west) * across;
     const double east = (cell.west + cell.width - longitude) * across;
@@ -118,15 +107,24 @@ std::optional<Crossing> NextLine(const GeographicLib::GeodesicLine& line, const 
     return std::nullopt;
 }
 
+// Whether the numbers are a position on the Earth; its longitude then
+// brought into [-180, 180).
+bool OnEarth(double latitude, double& longitude)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90)
+        return false;
+    longitude = std::remainder(longitude, 360.0);
+    if (longitude >= 180)
+        longitude -= 360;
+    return true;
+}
+
 }  // namespace
 
 LookAhead LookAheadFrom(double latitude, double longitude, double trackDegrees, double speedMetresPerSecond)
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90)
+    if (!OnEarth(latitude, longitude))
         throw std::invalid_argument("not a position on the Earth");
-    longitude = std::remainder(longitude, 360.0);
-    if (longitude >= 180)
-        longitude -= 360;
 
     LookAhead ahead;
     const std::string grid = geo::LatLonToGrid(latitude, longitude);
@@ -140,7 +138,7 @@ LookAhead LookAheadFrom(double latitude, double longitude, double trackDegrees, 
     for (const double cornerLat : {square.south, square.south + square.height})
         for (const double cornerLon : {square.west, square.west + square.width}) {
             double metres = 0, azimuth = 0, back = 0;
-            Earth().Inverse(latitude, longitude, cornerLat, cornerLon, metres, azimuth, back);
+            geo::Clarke1866Geodesic().Inverse(latitude, longitude, cornerLat, cornerLon, metres, azimuth, back);
             if (first || metres / 1000 < ahead.corner.distanceKm) {
                 ahead.corner = {cornerLat, cornerLon, metres / 1000, azimuth < 0 ? azimuth + 360 : azimuth + 0.0};
                 first = false;
@@ -153,7 +151,7 @@ LookAhead LookAheadFrom(double latitude, double longitude, double trackDegrees, 
     if (!std::isfinite(trackDegrees) || stopped)
         return ahead;
     const GeographicLib::GeodesicLine line =
-        Earth().Line(latitude, longitude, trackDegrees, GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
+        geo::Clarke1866Geodesic().Line(latitude, longitude, trackDegrees, GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
                                GeographicLib::Geodesic::DISTANCE_IN);
     const bool timed = std::isfinite(speedMetresPerSecond);
     const auto timeIt = [&](std::optional<Crossing>& crossing) {
@@ -172,11 +170,8 @@ LookAhead LookAheadFrom(double latitude, double longitude, double trackDegrees, 
 CrossingWatch::Entered CrossingWatch::Update(double latitude, double longitude)
 {
     Entered entered;
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90)
+    if (!OnEarth(latitude, longitude))
         return entered;
-    longitude = std::remainder(longitude, 360.0);
-    if (longitude >= 180)
-        longitude -= 360;
     const std::string grid = geo::LatLonToGrid(latitude, longitude);
     const std::string square = grid.substr(0, 4);
     const std::string subsquare = grid.substr(0, 6);

@@ -1,4 +1,5 @@
 #include "geodesy.h"
+#include "clarke1866.h"
 
 #include <cmath>
 #include <optional>
@@ -60,13 +61,9 @@ Bearing ExactGeodesic(double lat1, double lon1, double lat2, double lon2, const 
     const double f = 1 - earth.SemiMinorAxis / a;
     double s12 = 0, azi1 = 0, azi2 = 0;
     try {
-        // Setting up an ellipsoid costs about as much as the inverse itself;
-        // keep the one the program uses.
-        static const GeographicLib::Geodesic clarke(
-            Clarke1866.SemiMajorAxis, 1 - Clarke1866.SemiMinorAxis / Clarke1866.SemiMajorAxis);
         const bool isClarke = a == Clarke1866.SemiMajorAxis && earth.SemiMinorAxis == Clarke1866.SemiMinorAxis;
         std::optional<GeographicLib::Geodesic> other;
-        const GeographicLib::Geodesic& geodesic = isClarke ? clarke : other.emplace(a, f);
+        const GeographicLib::Geodesic& geodesic = isClarke ? Clarke1866Geodesic() : other.emplace(a, f);
         geodesic.Inverse(std::remainder(lat1, 180.0), lon1, std::remainder(lat2, 180.0), lon2, s12,
                          azi1, azi2);
     } catch (const std::exception&) {
@@ -78,6 +75,13 @@ Bearing ExactGeodesic(double lat1, double lon1, double lat2, double lon2, const 
 }
 
 }  // namespace
+
+const GeographicLib::Geodesic& Clarke1866Geodesic()
+{
+    static const GeographicLib::Geodesic earth(Clarke1866.SemiMajorAxis,
+                                               1 - Clarke1866.SemiMinorAxis / Clarke1866.SemiMajorAxis);
+    return earth;
+}
 
 // Each statement below is one step: its arithmetic runs in Ext and its result
 // is rounded into a double, which is what the due-north (exactly 360) and

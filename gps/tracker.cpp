@@ -16,7 +16,6 @@ namespace {
 Tracker* instance = nullptr;
 
 constexpr double kKmhPerMetresPerSecond = 3.6;
-constexpr double kMilesPerKm = geo::kMilesPerKm;
 const QString kSeparator = QStringLiteral(" | ");
 
 // Adding 0.0 turns a rounded -0 into 0, which reads better in a box.
@@ -85,7 +84,7 @@ QString StatusLine(State state, const QString& where, const std::optional<Positi
                 QStringLiteral(" lon ") + platform::FloatToFixed(last->longitude, 6);
         if (current && std::isfinite(last->speedKmh))
             line += kSeparator + platform::FloatToFixed(last->speedKmh, 1) + QStringLiteral(" km/h (") +
-                    platform::FloatToFixed(last->speedKmh * kMilesPerKm, 1) + QStringLiteral(" mph)");
+                    platform::FloatToFixed(last->speedKmh * geo::kMilesPerKm, 1) + QStringLiteral(" mph)");
         line += kSeparator + AgeText(ageSeconds);
     }
     if (!event.isEmpty())

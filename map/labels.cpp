@@ -207,7 +207,7 @@ void MapRenderer::DrawRings(QPainter& painter, const MapView& view, bool kilomet
     pen.setStyle(Qt::DashLine);
     const QFont font = LabelFont(painter.font(), 8, false);
     const QFontMetricsF metrics(font);
-    const double unitMetres = kilometres ? 1000.0 : 1000.0 / kMilesPerKm;
+    const double unitMetres = kilometres ? 1000.0 : 1000.0 / geo::kMilesPerKm;
     const QString unit = kilometres ? QStringLiteral("km") : QStringLiteral("miles");
     std::vector<double> steps{100, 250, 500, 1000};
     for (double d = 2500; d * unitMetres < projection_.RimRadius(); d += 2500)

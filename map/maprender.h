@@ -50,6 +50,10 @@ struct MapData {
 struct GeoPoint {
     double latitude = 0, longitude = 0;
 };
+inline bool SamePoint(const GeoPoint& p, const GeoPoint& q)
+{
+    return p.latitude == q.latitude && p.longitude == q.longitude;
+}
 
 struct MapStation {
     QString call;
@@ -90,6 +94,11 @@ struct MapView {
                 middle.y - (q.y() - size.height() / 2.0) * metresPerPixel};
     }
 };
+inline bool SameView(const MapView& a, const MapView& b)
+{
+    return a.size == b.size && a.metresPerPixel == b.metresPerPixel && a.middle.x == b.middle.x &&
+           a.middle.y == b.middle.y;
+}
 
 // Zoom limits: the whole Earth, and about 50 km across.
 double WidestMetresPerPixel(const QSize& size);

@@ -38,8 +38,6 @@ std::optional<GeoPoint> DecodeLocator(const QString& text)
     return GeoPoint{p.latitude, -p.westLongitude};
 }
 
-bool SamePoint(const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; }
-
 bool SameOverlays(const Overlays& a, const Overlays& b)
 {
     auto same = SamePoint;

@@ -13,9 +13,8 @@ using namespace room;
 std::vector<QPointF> MapRenderer::GeodesicPixels(const MapView& view, const GeoPoint& a, const GeoPoint& b) const
 {
     // Projected once per centre; a frame only scales the points.
-    auto same = [](const GeoPoint& p, const GeoPoint& q) { return p.latitude == q.latitude && p.longitude == q.longitude; };
     auto known = std::find_if(geodesics_.begin(), geodesics_.end(),
-                              [&](const Geodesic& g) { return same(g.a, a) && same(g.b, b); });
+                              [&](const Geodesic& g) { return SamePoint(g.a, a) && SamePoint(g.b, b); });
     if (known == geodesics_.end()) {
         if (geodesics_.size() > 256)
             geodesics_.clear();
@@ -90,9 +89,7 @@ std::optional<QRectF> MapRenderer::PathLabel(const MapView& view, const Overlays
 
 bool MapRenderer::BaseIsFor(const MapView& view) const
 {
-    const MapView& v = baseLabelsView_;
-    return v.size == view.size && v.metresPerPixel == view.metresPerPixel && v.middle.x == view.middle.x &&
-           v.middle.y == view.middle.y;
+    return SameView(baseLabelsView_, view);
 }
 
 std::vector<MapRenderer::BaseName> MapRenderer::BaseNames(const MapView& view) const
@@ -206,11 +203,8 @@ void MapRenderer::DrawDayNight(QPainter& painter, const MapView& view, const Geo
     // into a small picture drawn smoothly over the map: night darker beyond
     // civil twilight, the grey line (the Sun on the horizon) as a grey band.
     constexpr int kStep = 6;
-    const bool same = !night_.isNull() && nightView_.size == view.size &&
-                      nightView_.metresPerPixel == view.metresPerPixel && nightView_.middle.x == view.middle.x &&
-                      nightView_.middle.y == view.middle.y && nightSun_.latitude == sun.latitude &&
-                      nightSun_.longitude == sun.longitude && nightCentre_.latitude == centre_.latitude &&
-                      nightCentre_.longitude == centre_.longitude;
+    const bool same = !night_.isNull() && SameView(nightView_, view) && SamePoint(nightSun_, sun) &&
+                      SamePoint(nightCentre_, centre_);
     if (!same) {
         const int w = view.size.width() / kStep + 2, h = view.size.height() / kStep + 2;
         night_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -6,13 +6,6 @@
 
 namespace map {
 
-const GeographicLib::Geodesic& Clarke1866Geodesic()
-{
-    static const GeographicLib::Geodesic earth(
-        geo::Clarke1866.SemiMajorAxis, 1.0 - geo::Clarke1866.SemiMinorAxis / geo::Clarke1866.SemiMajorAxis);
-    return earth;
-}
-
 Projection::Projection() : projection_(Clarke1866Geodesic()) { SetCentre(0, 0); }
 
 void Projection::SetCentre(double latitude, double longitude)

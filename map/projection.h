@@ -3,12 +3,13 @@
 // the Clarke 1866 ellipsoid (the one geo/ computes on), by GeographicLib.
 // Straight lines from the centre are geodesics at their true azimuth and the
 // distance from the centre is the geodesic distance. No Qt here.
+#include "geo/clarke1866.h"
+
 #include <GeographicLib/AzimuthalEquidistant.hpp>
-#include <GeographicLib/Geodesic.hpp>
 
 namespace map {
 
-const GeographicLib::Geodesic& Clarke1866Geodesic();
+using geo::Clarke1866Geodesic;
 
 struct Projected {
     double x = 0, y = 0;  // metres east and north of the centre

@@ -33,7 +33,6 @@ inline constexpr double kRimGap = 1000;
 // is still longer afterwards passes the antipode.
 inline constexpr double kLongStep = 100e3;
 inline constexpr double kJumpStep = 4 * kLongStep;
-inline constexpr double kMilesPerKm = geo::kMilesPerKm;
 
 // Layer kinds; each has one projected cache per detail level.
 enum Kind { kShores, kBorders, kCountries, kStates, kFields, kSquares, kAreas, kKinds = kAreas + kShoreHierarchy };

@@ -21,7 +21,7 @@ const std::vector<Projected>& MapRenderer::ProjectedStations(const std::vector<M
     for (std::size_t i = 0; i < stations.size(); ++i) {
         const MapStation& s = stations[i];
         hasCall_[i] = !s.call.isEmpty();
-        same = same && stationsFrom_[i].latitude == s.at.latitude && stationsFrom_[i].longitude == s.at.longitude;
+        same = same && SamePoint(stationsFrom_[i], s.at);
     }
     if (!same) {
         stationsFrom_.resize(stations.size());

@@ -15,7 +15,7 @@ QString Count(int n, const char* one, const char* many)
 QString Distance(double km, bool kilometres)
 {
     return kilometres ? platform::FloatToFixed(km, 1) + QStringLiteral(" km")
-                      : platform::FloatToFixed(km * calculator::kMilesPerKm, 1) + QStringLiteral(" miles");
+                      : platform::FloatToFixed(km * geo::kMilesPerKm, 1) + QStringLiteral(" miles");
 }
 
 }  // namespace

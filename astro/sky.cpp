@@ -11,6 +11,7 @@
 #include <libnova/sidereal_time.h>
 #include <libnova/solar.h>
 #include <libnova/transform.h>
+#include <libnova/utility.h>
 
 #include <cmath>
 #include <functional>
@@ -104,13 +105,18 @@ Equatorial MoonGeocentric(double unixSeconds)
     // from the whole theory, and some forty times faster, which the search
     // for the moon's windows needs (hundreds of positions at a time).
     constexpr double kPrecision = 1e-6;
-    ln_equ_posn equ{};
-    ln_get_lunar_equ_coords_prec(jde, &equ, kPrecision);
-    equ = OfDate(equ, jde);
+    // One run of the series for the place and the distance: the ecliptic
+    // place taken from it as libnova's own lunar coordinates take it, which
+    // would run the series again.
     ln_rect_posn geocentric{};
     ln_get_lunar_geo_posn(jde, &geocentric, kPrecision);  // km
-    return {equ.ra, equ.dec, std::sqrt(geocentric.X * geocentric.X + geocentric.Y * geocentric.Y +
-                                       geocentric.Z * geocentric.Z)};
+    const double x = geocentric.X, y = geocentric.Y, z = geocentric.Z;
+    ln_lnlat_posn ecliptic{ln_range_degrees(ln_rad_to_deg(std::atan2(y, x))),
+                           ln_rad_to_deg(std::atan2(z, std::sqrt(x * x + y * y)))};
+    ln_equ_posn equ{};
+    ln_get_equ_from_ecl(&ecliptic, jde, &equ);
+    equ = OfDate(equ, jde);
+    return {equ.ra, equ.dec, std::sqrt(x * x + y * y + z * z)};
 }
 
 Horizontal SunAt(const Place& place, double unixSeconds)
@@ -120,10 +126,12 @@ Horizontal SunAt(const Place& place, double unixSeconds)
     return FromEquatorial({sun.rightAscension, sun.declination}, place, JulianDay(unixSeconds));
 }
 
-Horizontal MoonAt(const Place& place, double unixSeconds)
+namespace {
+
+// The moon seen from a place: its geocentric place moved by the parallax.
+Horizontal MoonFrom(const Equatorial& moon, const Place& place, double unixSeconds)
 {
     const double jd = JulianDay(unixSeconds);
-    const Equatorial moon = MoonGeocentric(unixSeconds);
     ln_equ_posn equ{moon.rightAscension, moon.declination};
     ln_lnlat_posn observer{place.longitude, place.latitude};
     ln_equ_posn shift{};
@@ -131,6 +139,13 @@ Horizontal MoonAt(const Place& place, double unixSeconds)
     equ.ra += shift.ra;
     equ.dec += shift.dec;
     return FromEquatorial(equ, place, jd);
+}
+
+}  // namespace
+
+Horizontal MoonAt(const Place& place, double unixSeconds)
+{
+    return MoonFrom(MoonGeocentric(unixSeconds), place, unixSeconds);
 }
 
 SubsolarPoint SubsolarPointAt(double unixSeconds)
@@ -165,7 +180,10 @@ SunDay SunRiseSet(const Place& place, double unixSeconds)
 std::vector<Window> MutualMoonWindows(const Place& a, const Place& b, double fromUnix, double hours)
 {
     const double to = fromUnix + hours * 3600.0;
-    const auto both = [&](double t) { return MoonAt(a, t).elevation > 0 && MoonAt(b, t).elevation > 0; };
+    const auto both = [&](double t) {
+        const Equatorial moon = MoonGeocentric(t);  // the same for both stations
+        return MoonFrom(moon, a, t).elevation > 0 && MoonFrom(moon, b, t).elevation > 0;
+    };
     std::vector<Window> windows;
     double open = both(fromUnix) ? fromUnix : NAN;
     for (const double t : Crossings(both, fromUnix, to, 600.0, 30.0)) {

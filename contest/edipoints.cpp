@@ -3,6 +3,7 @@
 #include "contest/region1.h"
 #include "geo/locator.h"
 #include "logs/logimport.h"
+#include "logs/logtext.h"
 
 #include <cctype>
 
@@ -10,18 +11,7 @@ namespace contest {
 
 namespace {
 
-// Blanks, tabs and line-end characters, as the log reader trims them, so
-// both see the same lines (a stray CR before a section is no contact).
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && Blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && Blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using namespace logs::detail;
 
 // Upper case; bytes outside ASCII become "?" so a report is plain text
 // whatever the file's code page (calls and locators are ASCII by the rules).
@@ -35,42 +25,13 @@ std::string Shown(std::string_view text)
     return out;
 }
 
-bool StartsNoCase(std::string_view text, std::string_view start)
-{
-    if (text.size() < start.size())
-        return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(start[i])))
-            return false;
-    return true;
-}
-
 // A whole number of points: digits only, at most 9 of them.
 std::optional<long> Points(std::string_view text)
 {
     text = Trim(text);
-    if (text.empty() || text.size() > 9)
+    if (!AllDigits(text) || text.size() > 9)
         return std::nullopt;
-    long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-std::vector<std::string_view> Fields(std::string_view line)
-{
-    std::vector<std::string_view> parts;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t semi = line.find(';', pos);
-        parts.push_back(line.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos));
-        if (semi == std::string_view::npos)
-            return parts;
-        pos = semi + 1;
-    }
+    return std::stol(std::string(text));
 }
 
 std::string Thousands(long value)
@@ -92,41 +53,36 @@ PointsCheck CheckEdiPoints(std::string_view bytes)
     PointsCheck check;
     std::optional<geo::GridPoint> own;
     enum { kHeader, kOther, kRecords } state = kHeader;
-    int line = 0;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        const std::string_view text = Trim(bytes.substr(pos, end - pos));
-        pos = end + 1;
-        ++line;
+    int lines = 0;
+    ForEachLine(bytes, {}, [&](std::string_view text, int line) {
+        lines = line;
+        text = Trim(text);
         if (line == 1 || text.empty())
-            continue;
+            return true;
         if (text.front() == '[') {
             state = StartsNoCase(text, "[QSORECORDS") ? kRecords : kOther;
-            continue;
+            return true;
         }
         if (state == kHeader && StartsNoCase(text, "PWWLO=")) {
             check.ownLocator = Shown(text.substr(6));
             const geo::CheckedGrid grid = geo::CheckGrid(check.ownLocator);
             if (check.ownLocator.size() >= 4 && !grid.invalid)
                 own = geo::GridToLatLon(grid.locator);
-            continue;
+            return true;
         }
         if (state != kRecords)
-            continue;
+            return true;
         if (!own)
             throw logs::LogError(line, check.ownLocator.empty()
                                            ? "the log names no own locator (PWWLo), so no distance can be checked"
                                            : "the log's own locator (PWWLo) '" + check.ownLocator +
                                                  "' is not a locator");
         // Date;Time;Call;Mode;SentRST;SentNr;RcvdRST;RcvdNr;Exchange;Locator;Points;...;Duplicate
-        const std::vector<std::string_view> parts = Fields(text);
+        const std::vector<std::string_view> parts = SplitFields(text, ';');
         ++check.contacts;
         if (parts.size() > 14 && Shown(parts[14]) == "D") {
             ++check.duplicates;
-            continue;
+            return true;
         }
         PointsDifference row;
         row.line = line;
@@ -150,9 +106,10 @@ PointsCheck CheckEdiPoints(std::string_view bytes)
         }
         if (!row.why.empty())
             check.differing.push_back(std::move(row));
-    }
+        return true;
+    });
     if (!own)
-        throw logs::LogError(line, "the log names no usable own locator (PWWLo), so no distance can be checked");
+        throw logs::LogError(lines, "the log names no usable own locator (PWWLo), so no distance can be checked");
     return check;
 }
 

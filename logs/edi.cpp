@@ -85,15 +85,7 @@ LogImport ParseEdi(std::string_view bytes, const ParseStep& step)
             return true;
         }
         // Date;Time;Call;Mode;SentRST;SentNr;RcvdRST;RcvdNr;Exchange;Locator;...
-        std::vector<std::string_view> parts;
-        std::size_t pos = 0;
-        while (true) {
-            const std::size_t semi = trimmed.find(';', pos);
-            parts.push_back(trimmed.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos));
-            if (semi == std::string_view::npos)
-                break;
-            pos = semi + 1;
-        }
+        const std::vector<std::string_view> parts = SplitFields(trimmed, ';');
         if (parts.size() < 10)
             throw LogError(line, "a contact with " + std::to_string(parts.size()) + " fields, at least 10 needed");
         CheckDate(parts[0], "999999", line);

@@ -1,7 +1,8 @@
 #pragma once
 // What the log readers share: the characters of a file, the checks every
 // format makes on dates and grids, and the contacts gathered into rows.
-// Internal to logs/; the one interface is logs/logimport.h.
+// Internal to logs/ and to the checks that read logs again (contest/); the
+// one interface of the readers is logs/logimport.h.
 #include "logs/logimport.h"
 
 #include <algorithm>
@@ -89,6 +90,8 @@ inline std::string_view Trim(std::string_view text)
 // The ADIF band name `text` spells in any case ("6M" as "6m"); "" for none.
 std::string_view AdifBandName(std::string_view text);
 bool AllDigits(std::string_view text);
+// The fields between the separators; one empty field for an empty text.
+std::vector<std::string_view> SplitFields(std::string_view text, char separator);
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsNoCase(std::string_view text, std::string_view start);
 

@@ -9,7 +9,7 @@
 namespace calculator {
 
 
-inline QString AzimuthText(double azimuth) { return platform::FloatToFixed(azimuth, 1) + QStringLiteral("°"); }
+inline QString AzimuthText(double azimuth) { return platform::DegreesText(azimuth); }
 
 inline QString ReciprocalText(double reciprocal)
 {

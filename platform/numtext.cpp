@@ -181,6 +181,8 @@ QString FloatToFixed(double value, int decimals)
     return UserLocale().toString(value, 'f', decimals);
 }
 
+QString DegreesText(double degrees) { return FloatToFixed(degrees, 1) + QStringLiteral("°"); }
+
 QString FloatToGeneral(double value)
 {
     return UserLocale().toString(value, 'g', 15);

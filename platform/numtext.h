@@ -57,6 +57,8 @@ void CheckLatitude(double latitude, const QString& boxName, const QString& text)
 
 // Fixed-point text with the given number of decimals; halves round away from zero.
 QString FloatToFixed(double value, int decimals);
+// An angle as the windows show it: one decimal and the degree sign, "312.2°".
+QString DegreesText(double degrees);
 
 // General text with up to 15 significant digits and no trailing zeros.
 QString FloatToGeneral(double value);

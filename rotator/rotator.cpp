@@ -29,7 +29,7 @@ void ShowAndRaise()
 
 QString DegreesText(std::optional<double> value)
 {
-    return value ? platform::FloatToFixed(*value, 1) + QStringLiteral("°") : QStringLiteral("---");
+    return value ? platform::DegreesText(*value) : QStringLiteral("---");
 }
 
 // The first rotator's list: each rotator's name, bands and heading.

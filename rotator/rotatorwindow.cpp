@@ -22,14 +22,14 @@ namespace rotator {
 
 namespace {
 
+using platform::DegreesText;
+
 const QString kDefaultNetworkPort = QStringLiteral("localhost:4533");
 const int kSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-QString Degrees(double value) { return platform::FloatToFixed(value, 1) + QStringLiteral("°"); }
-
 QString RangeText(const Limits& azimuth)
 {
-    const QString ends = QStringLiteral("%1 to %2").arg(Degrees(azimuth.min), Degrees(azimuth.max));
+    const QString ends = QStringLiteral("%1 to %2").arg(DegreesText(azimuth.min), DegreesText(azimuth.max));
     switch (KindOf(azimuth)) {
     case RangeKind::SouthStop: return ends + QStringLiteral(" (south stop)");
     case RangeKind::Overlap: return ends + QStringLiteral(" (overlap)");
@@ -95,7 +95,7 @@ RotatorWindow::RotatorWindow(int profile, QWidget* parent)
     });
     connect(worker_, &Worker::Stopped, this, [this] {
         const std::optional<double> heading = Heading();
-        Report(heading ? QStringLiteral("Stopped at %1.").arg(Degrees(*heading)) : QStringLiteral("Stopped."));
+        Report(heading ? QStringLiteral("Stopped at %1.").arg(DegreesText(*heading)) : QStringLiteral("Stopped."));
     });
     connect(worker_, &Worker::Parked, this, [this] { Report(QStringLiteral("Parked.")); });
     connect(worker_, &Worker::TurnDone, this, [this](double, const QString& failure) {
@@ -458,17 +458,17 @@ void RotatorWindow::ShowRange()
     if (LimitsBox->isChecked()) {
         const Limits user{LimitMinSpin->value(), LimitMaxSpin->value()};
         const Limits usable = Usable();
-        text += QStringLiteral(", yours %1 to %2").arg(Degrees(usable.min), Degrees(usable.max));
+        text += QStringLiteral(", yours %1 to %2").arg(DegreesText(usable.min), DegreesText(usable.max));
         switch (CheckUserLimits(user, range_.azimuth)) {
         case LimitsCheck::Fine: break;
         case LimitsCheck::Inverted:
             Report(QStringLiteral("Your limits %1 to %2 are not a range: the rotator's own range is used.")
-                       .arg(Degrees(user.min), Degrees(user.max)));
+                       .arg(DegreesText(user.min), DegreesText(user.max)));
             break;
         case LimitsCheck::BeyondRotator:
             Report(QStringLiteral("Your limits %1 to %2 reach beyond the rotator's range (%3): %4 to %5 is used.")
-                       .arg(Degrees(user.min), Degrees(user.max), RangeText(range_.azimuth), Degrees(usable.min),
-                            Degrees(usable.max)));
+                       .arg(DegreesText(user.min), DegreesText(user.max), RangeText(range_.azimuth),
+                            DegreesText(usable.min), DegreesText(usable.max)));
             break;
         }
     }
@@ -480,7 +480,7 @@ void RotatorWindow::ShowRange()
                               : std::nullopt);
     ElevationSpin->setToolTip(range_.HasElevation()
                                   ? QStringLiteral("Elevation above the horizon, %1 to %2 on this rotator")
-                                        .arg(Degrees(range_.elevation.min), Degrees(range_.elevation.max))
+                                        .arg(DegreesText(range_.elevation.min), DegreesText(range_.elevation.max))
                                   : QStringLiteral("This rotator has no elevation: 0 is sent"));
 }
 
@@ -543,10 +543,10 @@ std::optional<double> RotatorWindow::Heading() const
 void RotatorWindow::ShowHeading()
 {
     const std::optional<double> heading = Heading();
-    HeadingLabel->setText(heading ? Degrees(*heading) : QStringLiteral("---"));
+    HeadingLabel->setText(heading ? DegreesText(*heading) : QStringLiteral("---"));
     Rose->SetHeading(heading);
     emit Changed();
-    ElevationLabel->setText(elevation_ ? Degrees(*elevation_)
+    ElevationLabel->setText(elevation_ ? DegreesText(*elevation_)
                             : connected_ && !range_.HasElevation() ? QStringLiteral("none")
                                                                    : QStringLiteral("---"));
 }
@@ -566,12 +566,13 @@ void RotatorWindow::ShowConnection(const QString& text)
 void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnReport report)
 {
     const double target = Normalized(trueAzimuth);
-    TargetLabel->setText(Degrees(target));
+    TargetLabel->setText(DegreesText(target));
     TurnEdit->setText(platform::FloatToFixed(target, 1));
     Rose->SetTarget(target);
     target_.reset();
     const QString azimuth =
-        fromLocator.isEmpty() ? Degrees(target) : QStringLiteral("%1 (from %2)").arg(Degrees(target), fromLocator);
+        fromLocator.isEmpty() ? DegreesText(target)
+                              : QStringLiteral("%1 (from %2)").arg(DegreesText(target), fromLocator);
     if (!connected_) {
         const QString text = connecting_ || reconnect_.isActive()
                                  ? QStringLiteral("Still connecting: the antenna was not turned to %1.").arg(azimuth)
@@ -591,8 +592,8 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnR
                 ? QStringLiteral("Not an azimuth: not sent.")
                 : QStringLiteral("%1 is beyond %2 (%3 to %4%5): not sent.")
                       .arg(azimuth, own ? QStringLiteral("the rotator's range") : QStringLiteral("your limits"),
-                           Degrees(usable.min), Degrees(usable.max),
-                           offset != 0 ? QStringLiteral(", offset %1").arg(Degrees(offset)) : QString());
+                           DegreesText(usable.min), DegreesText(usable.max),
+                           offset != 0 ? QStringLiteral(", offset %1").arg(DegreesText(offset)) : QString());
         Report(text);
         if (report)
             report(false, text);
@@ -626,7 +627,7 @@ bool RotatorWindow::Follow(double trueAzimuth, const QString& fromLocator, TurnR
         if (reference && AngleBetween(trueAzimuth, *reference) <= ThresholdSpin->value()) {
             if (report)
                 report(false, QStringLiteral("the antenna is within %1 of it already (the threshold)")
-                                  .arg(Degrees(ThresholdSpin->value())));
+                                  .arg(DegreesText(ThresholdSpin->value())));
             return false;
         }
     }
@@ -720,7 +721,7 @@ void RotatorWindow::Park()
 void RotatorWindow::ShowTarget(std::optional<double> azimuth)
 {
     target_ = azimuth;
-    TargetLabel->setText(azimuth ? Degrees(*azimuth) : QStringLiteral("---"));
+    TargetLabel->setText(azimuth ? DegreesText(*azimuth) : QStringLiteral("---"));
     Rose->SetTarget(azimuth);
 }
 
@@ -776,7 +777,9 @@ void RotatorWindow::ShowPresets()
         QPushButton* button = presetButtons_[i];
         const bool set = !presets[i].name.isEmpty();
         button->setText(QString(presets[i].name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setToolTip(set ? QStringLiteral("%1 (Ctrl+%2)").arg(Degrees(Normalized(presets[i].azimuth))).arg(i + 1)
+        button->setToolTip(set ? QStringLiteral("%1 (Ctrl+%2)")
+                                     .arg(DegreesText(Normalized(presets[i].azimuth)))
+                                     .arg(i + 1)
                                : QString());
         button->setVisible(set);
     }

@@ -25,17 +25,17 @@ namespace astro {
 
 namespace {
 
+using platform::DegreesText;
+
 QPointer<SunMoonWindow> window;
 
 const QString kIntervalKey = QStringLiteral("sunmoon/followMinutes");
 const QString kGeometryKey = QStringLiteral("sunmoon/geometry");
 
-QString Degrees(double value) { return platform::FloatToFixed(value, 1) + QStringLiteral("°"); }
-
 QString Position(const Horizontal& h)
 {
     return QStringLiteral("azimuth %1, elevation %2%3")
-        .arg(Degrees(h.azimuth), Degrees(h.elevation),
+        .arg(DegreesText(h.azimuth), DegreesText(h.elevation),
              h.elevation < 0 ? QStringLiteral(" (below the horizon)") : QString());
 }
 
@@ -207,14 +207,14 @@ void SunMoonWindow::Turn(bool sun)
     const QString body = sun ? QStringLiteral("sun") : QStringLiteral("moon");
     if (h.elevation < 0) {
         StatusLabel->setText(QStringLiteral("The %1 is below the horizon (elevation %2); the antenna stays.")
-                                 .arg(body, Degrees(h.elevation)));
+                                 .arg(body, DegreesText(h.elevation)));
         return;
     }
     const bool withElevation = host_.TurnAntenna(h.azimuth, h.elevation, home->locator);
     // A rotator without elevation is sent the azimuth only; the elevation is then for the operator.
     StatusLabel->setText(QStringLiteral("Turned to the %1 at %2: azimuth %3, elevation %4%5.")
-                             .arg(body, Utc(now, QStringLiteral("HH:mm:ss 'UTC'")), Degrees(h.azimuth),
-                                  Degrees(h.elevation),
+                             .arg(body, Utc(now, QStringLiteral("HH:mm:ss 'UTC'")), DegreesText(h.azimuth),
+                                  DegreesText(h.elevation),
                                   withElevation ? QString() : QStringLiteral(" (the rotator has no elevation)")));
 }
 

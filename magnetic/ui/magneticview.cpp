@@ -16,10 +16,10 @@ namespace magnetic {
 
 namespace {
 
+using platform::DegreesText;
+
 const QString kKey = QStringLiteral("magnetic/showBearings");
 double testClock = NAN;
-
-QString Degrees(double value) { return platform::FloatToFixed(value, 1) + QStringLiteral("°"); }
 
 // "12.3° E" / "4.1° W"
 QString DeclinationText(double d)
@@ -120,8 +120,8 @@ QString BearingsText(double lat1, double lon1, double azimuth, double lat2, doub
         if (detail) {
             *detail = QStringLiteral("Magnetic azimuth %1 (declination %2 at the first point), reciprocal %3 "
                                      "(declination %4 at the second), World Magnetic Model 2025 for %5.")
-                          .arg(Degrees(MagneticAzimuth(azimuth, here.degrees)), DeclinationText(here.degrees),
-                               Degrees(MagneticAzimuth(reciprocal, there.degrees)), DeclinationText(there.degrees),
+                          .arg(DegreesText(MagneticAzimuth(azimuth, here.degrees)), DeclinationText(here.degrees),
+                               DegreesText(MagneticAzimuth(reciprocal, there.degrees)), DeclinationText(there.degrees),
                                platform::FloatToFixed(year, 2));
             for (const Zone zone : {here.zone, there.zone})
                 if (zone != Zone::Normal) {
@@ -130,7 +130,8 @@ QString BearingsText(double lat1, double lon1, double azimuth, double lat2, doub
                 }
         }
         return QStringLiteral("mag %1 / %2%3")
-            .arg(Degrees(MagneticAzimuth(azimuth, here.degrees)), Degrees(MagneticAzimuth(reciprocal, there.degrees)),
+            .arg(DegreesText(MagneticAzimuth(azimuth, here.degrees)),
+                 DegreesText(MagneticAzimuth(reciprocal, there.degrees)),
                  warn ? QStringLiteral(" !") : QString());
     } catch (const MagneticError& e) {
         if (detail)
@@ -151,7 +152,7 @@ QString WithMagnetic(const QString& cell, double latitude, double longitude, dou
         return cell;
     try {
         const Declination d = model->At(latitude, longitude, DecimalYear(Now()));
-        return cell.left(gap) + QStringLiteral("  mag ") + Degrees(MagneticAzimuth(trueAzimuth, d.degrees)) +
+        return cell.left(gap) + QStringLiteral("  mag ") + DegreesText(MagneticAzimuth(trueAzimuth, d.degrees)) +
                (d.zone == Zone::Blackout ? QStringLiteral("!") : QString()) + cell.mid(gap);
     } catch (const MagneticError&) {
         return cell;

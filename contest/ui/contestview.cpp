@@ -24,28 +24,15 @@ PointsChoice& PointsChoice::Instance()
     return choice;
 }
 
-PointsChoice::PointsChoice() : shown_(platform::ProgramSettings().value(kKey, false).toBool()) {}
-
-void PointsChoice::SetShown(bool shown)
-{
-    if (shown == shown_)
-        return;
-    shown_ = shown;
-    platform::ProgramSettings().setValue(kKey, shown);
-    emit Changed(shown);
-}
+PointsChoice::PointsChoice() : SettingChoice(kKey) {}
 
 QAction* NewPointsAction(QObject* parent)
 {
-    auto* action = new QAction(QStringLiteral("Contest &points (IARU R1)"), parent);
-    action->setObjectName(QStringLiteral("ContestPoints1"));
-    action->setCheckable(true);
-    action->setChecked(PointsShown());
-    action->setToolTip(QStringLiteral("Show the IARU Region 1 contest points (the locators' centres on a sphere "
-                                      "of 111.2 km per degree, whole km + 1) beside the exact distance"));
-    QObject::connect(action, &QAction::toggled, &PointsChoice::Instance(), &PointsChoice::SetShown);
-    QObject::connect(&PointsChoice::Instance(), &PointsChoice::Changed, action, &QAction::setChecked);
-    return action;
+    return PointsChoice::Instance().NewAction(
+        QStringLiteral("Contest &points (IARU R1)"), QStringLiteral("ContestPoints1"),
+        QStringLiteral("Show the IARU Region 1 contest points (the locators' centres on a sphere "
+                       "of 111.2 km per degree, whole km + 1) beside the exact distance"),
+        parent);
 }
 
 QAction* NewEdiCheckAction(QWidget* parent)

@@ -4,7 +4,8 @@
 // in the program's settings file, one checkable menu entry per window, kept
 // in step), the texts, and the check of an EDI log's claimed points. The
 // rule itself is contest/region1.h.
-#include <QObject>
+#include "platform/settings.h"
+
 #include <QString>
 
 class QAction;
@@ -12,20 +13,12 @@ class QWidget;
 
 namespace contest {
 
-// Told when the choice changes, so every window's entry and open texts follow.
-class PointsChoice : public QObject {
-    Q_OBJECT
+class PointsChoice : public platform::SettingChoice {
 public:
     static PointsChoice& Instance();
-    bool Shown() const { return shown_; }
-    void SetShown(bool shown);
-
-signals:
-    void Changed(bool shown);
 
 private:
     PointsChoice();
-    bool shown_ = false;
 };
 
 inline bool PointsShown() { return PointsChoice::Instance().Shown(); }

@@ -50,28 +50,14 @@ MagneticChoice& MagneticChoice::Instance()
     return choice;
 }
 
-MagneticChoice::MagneticChoice() : shown_(platform::ProgramSettings().value(kKey, false).toBool()) {}
-
-void MagneticChoice::SetShown(bool shown)
-{
-    if (shown == shown_)
-        return;
-    shown_ = shown;
-    platform::ProgramSettings().setValue(kKey, shown);
-    emit Changed(shown);
-}
+MagneticChoice::MagneticChoice() : SettingChoice(kKey) {}
 
 QAction* NewMagneticAction(QObject* parent)
 {
-    auto* action = new QAction(QStringLiteral("&Magnetic bearings"), parent);
-    action->setObjectName(QStringLiteral("MagneticBearings1"));
-    action->setCheckable(true);
-    action->setChecked(BearingsShown());
-    action->setToolTip(QStringLiteral("Show the magnetic azimuths (World Magnetic Model 2025), labelled \"mag\", "
-                                      "beside the true ones"));
-    QObject::connect(action, &QAction::toggled, &MagneticChoice::Instance(), &MagneticChoice::SetShown);
-    QObject::connect(&MagneticChoice::Instance(), &MagneticChoice::Changed, action, &QAction::setChecked);
-    return action;
+    return MagneticChoice::Instance().NewAction(
+        QStringLiteral("&Magnetic bearings"), QStringLiteral("MagneticBearings1"),
+        QStringLiteral("Show the magnetic azimuths (World Magnetic Model 2025), labelled \"mag\", beside the true ones"),
+        parent);
 }
 
 const Model* ProgramModel(QString* why)

@@ -4,8 +4,9 @@
 // program's settings file, one checkable menu entry per window, kept in
 // step), the program's model, and the "mag" texts. The model itself is
 // magnetic/declination.h.
+#include "platform/settings.h"
+
 #include <QLabel>
-#include <QObject>
 #include <QString>
 
 class QAction;
@@ -14,19 +15,12 @@ namespace magnetic {
 
 class Model;
 
-class MagneticChoice : public QObject {
-    Q_OBJECT
+class MagneticChoice : public platform::SettingChoice {
 public:
     static MagneticChoice& Instance();
-    bool Shown() const { return shown_; }
-    void SetShown(bool shown);
-
-signals:
-    void Changed(bool shown);
 
 private:
     MagneticChoice();
-    bool shown_ = false;
 };
 
 inline bool BearingsShown() { return MagneticChoice::Instance().Shown(); }

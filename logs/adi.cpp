@@ -25,22 +25,6 @@ namespace {
 enum class Tag { Call, Grid, Name, Band, Freq, Comment, Other1, MyGrid, Date, Other, App, Eoh, Eor };
 constexpr int kPlaces = int(Tag::Other) + 1;
 
-// `name` equals the upper-case `word`, ignoring the case of its letters.
-bool Is(std::string_view name, std::string_view word)
-{
-    if (name.size() != word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        // A letter of `word` matches either case of itself: clearing bit 5
-        // turns only 'a'-'z' into 'A'-'Z'; other characters match exactly.
-        const char w = word[i];
-        const char c = w >= 'A' && w <= 'Z' ? char(name[i] & ~0x20) : name[i];
-        if (c != w)
-            return false;
-    }
-    return true;
-}
-
 // A tag name of under sixteen characters of plain ASCII (above the blank),
 // from the sixteen readable bytes at `p`: as two words, in upper case, the
 // bytes after the name cleared; so that a name is told without a branch on
@@ -129,9 +113,9 @@ Tag TagOf(std::string_view name)
         std::memcpy(padded, name.data(), name.size());
         return ShortTagOf(padded, name.size());
     }
-    if (Is(name, "APP_BDYUQ_OTHER1"))
+    if (EqualNoCase(name, "APP_BDYUQ_OTHER1"))
         return Tag::Other1;
-    return name.size() > 4 && Is(name.substr(0, 4), "APP_") ? Tag::App : Tag::Other;
+    return name.size() > 4 && StartsNoCase(name, "APP_") ? Tag::App : Tag::Other;
 }
 
 // The first ':' or '>' from `at` on, or `size`; `plain` tells that no byte
@@ -166,13 +150,6 @@ struct Record {
     bool Has(Tag tag) const { return present & (1u << int(tag)); }
     std::string_view operator[](Tag tag) const { return Has(tag) ? value[int(tag)] : std::string_view(); }
 };
-
-// The line of `pos` in a record that began at `start` on line `line`; for a
-// refusal, so counted only then.
-int LineIn(std::string_view bytes, std::size_t start, int line, std::size_t pos)
-{
-    return line + int(std::count(bytes.begin() + std::ptrdiff_t(start), bytes.begin() + std::ptrdiff_t(pos), '\n'));
-}
 
 [[noreturn]] void Unclosed(int line) { throw LogError(line, "a tag without its closing '>'"); }
 
@@ -217,7 +194,6 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t pos = 0;
-    std::size_t recordStart = 0;  // where the record's first field begins
     bool seenEor = false;
     // After the first few records, the rest of the file is guessed to hold
     // records of their size, and room made for them (what is not used of it
@@ -273,15 +249,13 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
                 if (inHeader)
                     throw LogError(lines.At(open), "<EOR> in the header");
                 // The <EOR>'s own line is counted only when it is told.
-                auto eorLine = [&] {
-                    return record.present ? LineIn(bytes, recordStart, record.line, open) : lines.At(open);
-                };
+                auto eorLine = [&] { return lines.At(open); };
                 const int at = record.present ? record.line : lines.At(open);
                 // Contacts of one day follow each other: a date is checked once a run.
                 const std::string_view date = record[Tag::Date];
                 if (record.Has(Tag::Date) && date != lastDate) {
                     if (!DateValid(date, "99999999"))
-                        CheckDate(date, "99999999", LineIn(bytes, recordStart, record.line, std::size_t(date.data() - data)));
+                        CheckDate(date, "99999999", lines.At(std::size_t(date.data() - data)));
                     lastDate = date;
                 }
                 if (record.Has(Tag::MyGrid))
@@ -333,10 +307,8 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
         pos = close + 1 + length;
         if (inHeader)
             continue;
-        if (!record.present) {
+        if (!record.present)
             record.line = lines.At(open);
-            recordStart = open;
-        }
         record.Set(tag, value);
     }
     if (inHeader)

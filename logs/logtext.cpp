@@ -188,7 +188,11 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator)
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && Upper(a) == Upper(b);
+    // Without building upper-case copies: a tag name is compared for every field.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return upper(x) == upper(y);
+           });
 }
 
 bool StartsNoCase(std::string_view text, std::string_view start)

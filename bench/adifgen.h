@@ -6,6 +6,14 @@ namespace bench {
 
 constexpr int kAdifContacts = 100000;
 
+// "<TAG:length>value ", an empty value as "<TAG:0> " (as the logs have them).
+inline void AppendField(std::string& out, const char* tag, const std::string& value)
+{
+    out += '<';
+    out += tag;
+    out += ':' + std::to_string(value.size()) + '>' + value + ' ';
+}
+
 // 100,000 contacts with 40,000 distinct stations worked on up to three bands,
 // a field order and tag case that vary, and a few without a grid.
 inline const std::string& GeneratedAdif()
@@ -13,11 +21,7 @@ inline const std::string& GeneratedAdif()
     static const std::string text = [] {
         static const char* const bands[] = {"6m", "2m", "1.25m", "70cm", "3cm"};
         std::string out = "Generated\n<ADIF_VER:5>3.1.0 <EOH>\n";
-        auto field = [&out](const char* tag, const std::string& value) {
-            out += '<';
-            out += tag;
-            out += ':' + std::to_string(value.size()) + '>' + value + ' ';
-        };
+        auto field = [&out](const char* tag, const std::string& value) { AppendField(out, tag, value); };
         for (int i = 0; i < kAdifContacts; ++i) {
             const int station = i % 40000;
             const std::string call = "K" + std::to_string(station) + "XY";
@@ -53,11 +57,7 @@ inline const std::string& GeneratedWeakSignalAdif()
 {
     static const std::string text = [] {
         std::string out = "ADIF Export<eoh>\n";
-        auto field = [&out](const char* tag, const std::string& value) {
-            out += '<';
-            out += tag;
-            out += ':' + std::to_string(value.size()) + '>' + value + ' ';
-        };
+        auto field = [&out](const char* tag, const std::string& value) { AppendField(out, tag, value); };
         for (int i = 0; i < kAdifContacts; ++i) {
             const int station = (i * 7919) % 40000;
             const bool six = i % 3 == 0;

@@ -248,22 +248,28 @@ calculator::LoggerHostWindow& Host()
     return host;
 }
 
+// The table, generated and read once for every benchmark that needs it.
+const auto& BigTable()
+{
+    static const auto table =
+        stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt"));
+    return table;
+}
+
 void LoadBigTable()
 {
     static bool loaded = false;
     if (loaded)
         return;
     loaded = true;
-    gridspreadsheet->StringGrid1->Assign(
-        stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt")));
+    gridspreadsheet->StringGrid1->Assign(BigTable());
 }
 
 // The first lookup after a load reads the table into the index once.
 void BM_IndexAfterLoad400k(benchmark::State& state)
 {
     for (auto _ : state) {
-        gridspreadsheet->StringGrid1->Assign(
-            stations::ParseStationFile(bench::GenerateStationFile(kBigTable), QStringLiteral("stations.txt")));
+        gridspreadsheet->StringGrid1->Assign(BigTable());
         QElapsedTimer clock;
         clock.start();
         benchmark::DoNotOptimize(Host().GridOfCall(bench::LastCallSign()));

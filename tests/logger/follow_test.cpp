@@ -74,13 +74,11 @@ protected:
         ASSERT_TRUE(Follower().ListenProblems().isEmpty()) << Follower().ListenProblems().toStdString();
     }
 
-    // The rotator window connects to the server as soon as the program starts.
-    static void RotatorConnectsAtStartTo(const Rotctld& server) { server.UseInSettings(); }
     // Following with "Turn with the logger" ticked and the rotator on `server`
     // connected; a grid must stay `stableMs` before the antenna turns to it.
     void FollowAndTurnWith(const Rotctld& server, int stableMs)
     {
-        RotatorConnectsAtStartTo(server);
+        server.UseInSettings();  // connects as soon as the program starts
         StartFollowing();
         ASSERT_TRUE(WaitFor([] { return rotator::Window()->IsConnected(); }, 10000));
         Follower().SetStableDelay(stableMs);
@@ -500,7 +498,7 @@ TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    RotatorConnectsAtStartTo(server);
+    server.UseInSettings();  // connects as soon as the program starts
     QUdpSocket answers;
     ASSERT_TRUE(answers.bind(QHostAddress::LocalHost, answerPort));
     Start();
@@ -545,7 +543,7 @@ namespace {
 class Flood {
 public:
     Flood(quint16 port, int count, int perMs)
-        : thread_([port, count, perMs] {
+        : thread_([this, port, count, perMs] {
               const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
               sockaddr_in to{};
               to.sin_family = AF_INET;
@@ -564,18 +562,16 @@ public:
                   std::this_thread::sleep_until(next);
               }
               ::close(fd);
+              finished_ = true;
           })
     {
     }
-    ~Flood() { Join(); }
-    void Join()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    bool Done() const { return !thread_.joinable(); }
+    ~Flood() { thread_.join(); }
+    // Whether every datagram has been sent.
+    bool Done() const { return finished_; }
 
 private:
+    std::atomic<bool> finished_{false};  // before the thread that sets it
     std::thread thread_;
 };
 
@@ -591,14 +587,8 @@ TEST_F(FollowTest, AFloodNeverLeavesTheFollowerDeaf)
     const qint64 before = Follower().Malformed();
     {
         Flood flood(wsjtxPort, 30000, 10);
-        std::atomic<bool> over{false};
-        std::thread watcher([&] {
-            flood.Join();
-            over = true;
-        });
-        while (!over)
+        while (!flood.Done())
             QTest::qWait(5);
-        watcher.join();
     }
     QElapsedTimer clock;
     clock.start();
@@ -904,7 +894,7 @@ TEST_F(FollowTest, TheLoggersStopStopsTheAntenna)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    RotatorConnectsAtStartTo(server);
+    server.UseInSettings();  // connects as soon as the program starts
     Start();
     rotator::RotatorWindow* rotor = rotator::Window();
     rotor->SetPollInterval(100);

@@ -47,6 +47,18 @@ std::vector<std::string> SkippedText(const LogImport& log)
     return out;
 }
 
+// `parse` refuses its file with exactly `message`.
+template <class Parse>
+void ExpectRefused(Parse parse, const std::string& message)
+{
+    try {
+        parse();
+        ADD_FAILURE() << "accepted";
+    } catch (const LogError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+}
+
 std::string Crlf(std::string text)
 {
     std::string out;
@@ -182,12 +194,7 @@ TEST(LogImport, RefusesMalformedFilesNamingTheLine)
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.file);
-        try {
-            logs::ParseLog(c.file, c.format);
-            ADD_FAILURE() << "accepted";
-        } catch (const LogError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        ExpectRefused([&] { logs::ParseLog(c.file, c.format); }, c.message);
     }
 }
 
@@ -374,12 +381,7 @@ TEST(LogImport, ReadsAdifAsWritersBendIt)
     };
     for (const auto& [file, message] : refused) {
         SCOPED_TRACE(file);
-        try {
-            logs::ParseAdi(file);
-            ADD_FAILURE() << "accepted";
-        } catch (const LogError& e) {
-            EXPECT_EQ(std::string(e.what()), message);
-        }
+        ExpectRefused([&] { logs::ParseAdi(file); }, message);
     }
 }
 
@@ -476,12 +478,8 @@ TEST(LogImport, EdiBandsAsWritersSpellThem)
     }
     for (const char* pband : {"1.3", "banana", "100 MHz", "13"}) {
         SCOPED_TRACE(pband);
-        try {
-            logs::ParseEdi(std::string("[REG1TEST;1]\nPBand=") + pband + "\n");
-            ADD_FAILURE() << "accepted";
-        } catch (const LogError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Line 2: unknown band \"") + pband + "\"");
-        }
+        ExpectRefused([&] { logs::ParseEdi(std::string("[REG1TEST;1]\nPBand=") + pband + "\n"); },
+                      std::string("Line 2: unknown band \"") + pband + "\"");
     }
 }
 

@@ -38,9 +38,7 @@ protected:
     // Starts the program set to connect at start to the rotctld, and waits until it has.
     void StartConnected(const Rotctld& server)
     {
-        Store(QStringLiteral("model"), rotator::kNetworkModel);
-        Store(QStringLiteral("port"), server.Address());
-        Store(QStringLiteral("connectAtStart"), true);
+        server.UseInSettings();
         Start();
         Window()->SetPollInterval(200);
         if (!Window()->IsConnected()) {
@@ -70,17 +68,12 @@ protected:
     }
 };
 
-void Skip()
-{
-    if (!Rotctld::Installed())
-        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
-}
-
 }  // namespace
 
 TEST_F(RotatorWindowTest, TurnAntennaAfterCalculateGridToGrid)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -107,7 +100,8 @@ TEST_F(RotatorWindowTest, TurnAntennaAfterCalculateGridToGrid)
 
 TEST_F(RotatorWindowTest, StationRowAndRoverCellTurnTheAntenna)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     // Home EM13NA; two stations, the second without a calculated azimuth.
@@ -154,7 +148,8 @@ TEST_F(RotatorWindowTest, StationRowAndRoverCellTurnTheAntenna)
 
 TEST_F(RotatorWindowTest, HeadingBeyondTheLimitsIsRefusedAndNotSent)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server({QStringLiteral("-C"), QStringLiteral("min_az=0,max_az=180")});
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -182,7 +177,8 @@ TEST_F(RotatorWindowTest, HeadingBeyondTheLimitsIsRefusedAndNotSent)
 
 TEST_F(RotatorWindowTest, KilledRotctldShowsInTheStatusLineWithoutAHang)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -224,7 +220,8 @@ TEST_F(RotatorWindowTest, KilledRotctldShowsInTheStatusLineWithoutAHang)
 // 4 s), and the connection line says so; after Disconnect nothing is tried.
 TEST_F(RotatorWindowTest, ReconnectsByItselfAfterRotctldStoppedOrFroze)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     auto server = std::make_unique<Rotctld>();
     ASSERT_TRUE(server->Started()) << server->Error().toStdString();
     const int port = server->Port();
@@ -392,7 +389,8 @@ int Direction(double from, int milliseconds = 5000)
 // narrow it and are checked against it.
 TEST_F(RotatorWindowTest, TheRotatorsOwnRangeDecidesTheWayRound)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     struct Case {
         const char* conf;
         const char* range;  // as the window shows it
@@ -429,7 +427,8 @@ TEST_F(RotatorWindowTest, TheRotatorsOwnRangeDecidesTheWayRound)
 
 TEST_F(RotatorWindowTest, UserLimitsAreCheckedAgainstTheRotatorsRange)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server({QStringLiteral("-C"), QStringLiteral("min_az=-180,max_az=180")});
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -464,7 +463,8 @@ TEST_F(RotatorWindowTest, UserLimitsAreCheckedAgainstTheRotatorsRange)
 // the rotator stops where it is and the target is given up.
 TEST_F(RotatorWindowTest, StopFromTheWindowAndFromAnyOtherWindow)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -522,7 +522,8 @@ TEST_F(RotatorWindowTest, StopFromTheWindowAndFromAnyOtherWindow)
 // and park turn through the one turn every window uses.
 TEST_F(RotatorWindowTest, PresetsParkAndThresholdAreKeptAndTurnTheAntenna)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server({QStringLiteral("-C"), QStringLiteral("min_az=-180,max_az=180")});
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -567,7 +568,8 @@ TEST_F(RotatorWindowTest, PresetsParkAndThresholdAreKeptAndTurnTheAntenna)
 
 TEST_F(RotatorWindowTest, AutomaticTurnsWaitForTheThreshold)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
@@ -599,7 +601,8 @@ TEST_F(RotatorWindowTest, AutomaticTurnsWaitForTheThreshold)
 
 TEST_F(RotatorWindowTest, ElevationWhereTheRotatorHasIt)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     for (const bool hasElevation : {true, false}) {
         SCOPED_TRACE(hasElevation);
         Rotctld server({QStringLiteral("-C"), hasElevation ? QStringLiteral("max_el=90") : QStringLiteral("max_el=0")});
@@ -652,7 +655,8 @@ TEST_F(RotatorWindowTest, LongPathFromTheCalculatorAndTheStationTable)
 // headings, a stop stops both, and the profiles are kept.
 TEST_F(RotatorWindowTest, ARotatorPerBand)
 {
-    Skip();
+    if (!Rotctld::Installed())
+        GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld twoMetres;
     Rotctld seventy({QStringLiteral("-C"), QStringLiteral("min_az=-180,max_az=180")});
     ASSERT_TRUE(twoMetres.Started()) << twoMetres.Error().toStdString();

@@ -922,34 +922,26 @@ void Tgridspreadsheet::Button9Click()
             FillStatusLine(found);
             return;
         }
-        for (QLabel* label : {Label2, Label3, Label4, Label5})
-            SetStatus(label, QString());
-        SetStatus(Label6, kNotFound);
+        ShowStatusLine({kNotFound});
     }
 }
 
-void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text, bool elide)
+void Tgridspreadsheet::ShowStatusLine(const std::array<QString, 5>& texts)
 {
-    // A label grows with its text; a station's call or name only up to the
-    // next label of the line that shows a text, a longer one elided, the
+    // Left to right: the grid the distance is from, the station's grid, call,
+    // name and distance. A label grows with its text; the call and the name
+    // only up to the next label that shows a text, a longer one elided, the
     // whole of it in the tooltip.
-    label->setProperty("statusText", text);
-    if (elide)
-        label->setProperty("statusElide", true);
-    QList<QLabel*> line;
-    for (QLabel* other : label->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (other->property("statusText").isValid() && other->y() == label->y())
-            line << other;
-    std::sort(line.begin(), line.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
-    for (int i = 0; i < line.size(); ++i) {
-        const QString whole = line[i]->property("statusText").toString();
+    const std::array<QLabel*, 5> line{Label6, Label2, Label3, Label4, Label5};
+    for (std::size_t i = 0; i < line.size(); ++i) {
         int room = QWIDGETSIZE_MAX;
-        for (int j = i + 1; j < line.size() && room == QWIDGETSIZE_MAX && line[i]->property("statusElide").toBool(); ++j)
-            if (!line[j]->property("statusText").toString().isEmpty())
-                room = line[j]->x() - line[i]->x() - 6;
-        const QString shown = line[i]->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+        if (line[i] == Label3 || line[i] == Label4)
+            for (std::size_t j = i + 1; j < line.size() && room == QWIDGETSIZE_MAX; ++j)
+                if (!texts[j].isEmpty())
+                    room = line[j]->x() - line[i]->x() - 6;
+        const QString shown = line[i]->fontMetrics().elidedText(texts[i], Qt::ElideRight, room);
         line[i]->setText(shown);
-        line[i]->setToolTip(shown == whole ? QString() : whole);
+        line[i]->setToolTip(shown == texts[i] ? QString() : texts[i]);
         line[i]->adjustSize();
     }
 }
@@ -957,9 +949,6 @@ void Tgridspreadsheet::SetStatus(QLabel* label, const QString& text, bool elide)
 void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)
 {
     const StringGrid& table = *StringGrid1;
-    SetStatus(Label2, table.Cells(0, row));
-    SetStatus(Label3, table.Cells(1, row), true);
-    SetStatus(Label4, table.Cells(2, row), true);
     const QString& distance = table.Cells(3, row);
     QString shown = zeroAsNotDeterminable && distance == QLatin1String("0") ? QStringLiteral("Not determinable")
                                                                               : distance;
@@ -969,15 +958,11 @@ void Tgridspreadsheet::FillStatusLine(int row, bool zeroAsNotDeterminable)
         if (!region1.isEmpty())
             shown += QStringLiteral("   ") + region1;
     }
-    SetStatus(Label5, shown);
-    SetStatus(Label6, DistancesFrom() + QStringLiteral(" to "));
+    ShowStatusLine({DistancesFrom() + QStringLiteral(" to "), table.Cells(0, row), table.Cells(1, row),
+                    table.Cells(2, row), shown});
 }
 
-void Tgridspreadsheet::ClearStatusLine()
-{
-    for (QLabel* label : {Label6, Label2, Label3, Label4, Label5})
-        SetStatus(label, QString());
-}
+void Tgridspreadsheet::ClearStatusLine() { ShowStatusLine({}); }
 
 void Tgridspreadsheet::StringGrid1MouseDown(Qt::MouseButton, const QPoint& at)
 {

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -148,7 +149,8 @@ private:
     void ShowHomeGrid();
     void FillStatusLine(int row, bool zeroAsNotDeterminable = true);
     void ClearStatusLine();
-    static void SetStatus(QLabel* label, const QString& text, bool elide = false);
+    // The five labels of the status line, left to right (Label6, Label2 to Label5).
+    void ShowStatusLine(const std::array<QString, 5>& texts);
     void SetSummary(const QString& text);
     void SummaryStillTrue();  // clears the summary when the table changed since
 

@@ -131,6 +131,17 @@ struct GridCells {
     int cols, rows;
 };
 
+// The row after the last one holding any text; 1 for a table of none.
+template <class Table>
+int AfterLastText(const Table& table)
+{
+    for (int r = table.rows - 1; r >= 1; --r)
+        for (int c = 0; c < table.cols; ++c)
+            if (!table.At(c, r).isEmpty())
+                return r + 1;
+    return 1;
+}
+
 std::string Utf8(const QString& text) { return text.trimmed().toStdString(); }
 
 QString Key(const QString& call, const QString& grid) { return call.toUpper() + QLatin1Char(' ') + grid.toUpper(); }
@@ -176,16 +187,7 @@ std::vector<logs::StationRow> StationRowsOf(const platform::StringTable& table)
 platform::StringTable TableWithLog(const platform::StringTable& current, const logs::LogImport& log, bool append,
                                    platform::Progress* progress, int* mergedContacts)
 {
-    int first = 1;
-    if (append) {
-        // After the last row holding any text.
-        for (int r = current.rows - 1; r >= 1 && first == 1; --r)
-            for (int c = 0; c < current.cols; ++c)
-                if (!current.At(c, r).isEmpty()) {
-                    first = r + 1;
-                    break;
-                }
-    }
+    const int first = append ? AfterLastText(current) : 1;
     const qint64 passes = append ? 2 : 1;  // appending first finds the stations to merge into
     if (progress)
         progress->Stage(QStringLiteral("Importing the log..."), qint64(log.rows.size()) * passes);
@@ -319,13 +321,7 @@ void AppendLogInPlace(platform::StringGrid& grid, const CallIndex& index, const 
     const int added = merged.rows - small.rows;
     if (added == 0)
         return;
-    int first = 1;
-    for (int r = grid.RowCount() - 1; r >= 1 && first == 1; --r)
-        for (int c = 0; c < cols; ++c)
-            if (!grid.Cells(c, r).isEmpty()) {
-                first = r + 1;
-                break;
-            }
+    const int first = AfterLastText(GridCells(grid));
     if (first + added > grid.RowCount())
         grid.SetRowCount(first + added);
     for (int i = 0; i < added; ++i)

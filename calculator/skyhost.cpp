@@ -30,12 +30,9 @@ std::optional<astro::NamedPlace> SkyHostWindow::ToPoint() const
 
 bool SkyHostWindow::TurnAntenna(double trueAzimuth, double elevation, const QString& fromLocator)
 {
-    // The elevation box of the rotator window is what its turns send.
-    rotator::RotatorWindow* rotor = rotator::Window();
+    const rotator::RotatorWindow* rotor = rotator::Window();
     const bool withElevation = rotor && rotor->IsConnected() && rotor->Range().HasElevation();
-    if (withElevation)
-        rotor->ElevationSpin->setValue(elevation);
-    rotator::TurnAntenna(trueAzimuth, fromLocator);
+    rotator::TurnAntenna(trueAzimuth, fromLocator, {}, elevation);
     return withElevation;
 }
 

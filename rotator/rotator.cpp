@@ -140,10 +140,10 @@ void ShowWindow()
         ShowAndRaise();
 }
 
-void TurnAntenna(double trueAzimuth, const QString& fromLocator, TurnReport report)
+void TurnAntenna(double trueAzimuth, const QString& fromLocator, TurnReport report, std::optional<double> elevation)
 {
     Target& target = AntennaTarget();
-    target.TurnIfStill(target.Set(Aim{trueAzimuth, fromLocator}), std::move(report));
+    target.TurnIfStill(target.Set(Aim{trueAzimuth, fromLocator, elevation}), std::move(report));
 }
 
 bool FollowAntenna(double trueAzimuth, const QString& fromLocator, const QString& band, TurnReport report)

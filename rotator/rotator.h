@@ -33,9 +33,11 @@ void ShowWindow();
 // Makes the azimuth the antenna's target (rotator/target.h), shows the
 // window and turns to it (see RotatorWindow::TurnTo); `fromLocator`, when
 // given, is where the azimuth was computed from.
-// `report`, when given, is told once what the rotator did.
+// `report`, when given, is told once what the rotator did. `elevation`, when
+// given, is where an az/el rotator raises the antenna.
 void TurnAntenna(double trueAzimuth, const QString& fromLocator = QString(),
-                 std::function<void(bool turned, const QString& text)> report = {});
+                 std::function<void(bool turned, const QString& text)> report = {},
+                 std::optional<double> elevation = std::nullopt);
 // An automatic turn (the logger's contact, its rotator packets): turns as
 // TurnAntenna does, but only when the heading differs from where the antenna
 // is going (or points) by more than the rotator's threshold (2° unless set),

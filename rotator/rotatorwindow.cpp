@@ -563,7 +563,8 @@ void RotatorWindow::ShowConnection(const QString& text)
     ConnectionLabel->setToolTip(text);
 }
 
-void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnReport report)
+void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnReport report,
+                           std::optional<double> elevation)
 {
     const double target = Normalized(trueAzimuth);
     TargetLabel->setText(DegreesText(target));
@@ -582,6 +583,8 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnR
             report(false, text);
         return;
     }
+    if (elevation && range_.HasElevation())
+        ElevationSpin->setValue(*elevation);
     const double offset = OffsetSpin->value();
     const Limits usable = Usable();
     const TurnPlan plan = PlanTurn(trueAzimuth, offset, usable, position_);
@@ -605,15 +608,15 @@ void RotatorWindow::TurnTo(double trueAzimuth, const QString& fromLocator, TurnR
         Report(QStringLiteral("Turning to %1.").arg(azimuth));
     target_ = target;
     const double send = *plan.position;
-    const double elevation = range_.HasElevation() ? ElevationSpin->value() : 0.0;
+    const double raise = range_.HasElevation() ? ElevationSpin->value() : 0.0;
     // A Stop pressed after this was queued wins: the turn is not sent.
     const int stops = stops_->load();
     std::shared_ptr<std::atomic<int>> current = stops_;
     // Each turn queued is answered once (TurnDone), also one a Stop dropped.
     turnsSent_.push_back(std::move(report));
-    Queue([send, elevation, stops, current](Worker& worker) {
+    Queue([send, raise, stops, current](Worker& worker) {
         if (current->load() == stops)
-            worker.Turn(send, elevation);
+            worker.Turn(send, raise);
         else
             emit worker.TurnDone(send, QStringLiteral("Stopped before it was sent."));
     });

@@ -38,7 +38,10 @@ public:
     // limits; a heading it cannot reach is refused in the status line. With
     // `fromLocator` the status line says where the azimuth was computed from.
     // `report`, when given, is called once with what the rotator did.
-    void TurnTo(double trueAzimuth, const QString& fromLocator = QString(), TurnReport report = {});
+    // `elevation`, when given, goes into the elevation box of an az/el
+    // rotator, which every turn sends.
+    void TurnTo(double trueAzimuth, const QString& fromLocator = QString(), TurnReport report = {},
+                std::optional<double> elevation = std::nullopt);
     // An automatic turn (the logger): made only when `trueAzimuth` is further
     // than the threshold from where the antenna is going, or from where it
     // points when it is not turning. True when it turned (or tried to).

@@ -22,7 +22,7 @@ bool Target::TurnIfStill(std::uint64_t ticket, TurnReport report)
         return true;
     }
     ShowWindow();
-    window->TurnTo(aim_->trueAzimuth, aim_->fromLocator, std::move(report));
+    window->TurnTo(aim_->trueAzimuth, aim_->fromLocator, std::move(report), aim_->elevation);
     return true;
 }
 

@@ -16,6 +16,7 @@ namespace rotator {
 struct Aim {
     double trueAzimuth = 0;
     QString fromLocator;  // where the azimuth was calculated from, "" when not said
+    std::optional<double> elevation;  // for an az/el rotator; its window's box when not said
 };
 
 // turned: the rotator took the heading; otherwise `text` says why not.

@@ -620,6 +620,13 @@ TEST_F(RotatorWindowTest, ElevationWhereTheRotatorHasIt)
             EXPECT_EQ(Window()->ElevationLabel->text(), QStringLiteral("none"));
         }
         EXPECT_TRUE(Window()->StatusLabel->text().isEmpty()) << Window()->StatusLabel->text().toStdString();
+        // An elevation the turn carries (the Sun and Moon window's) goes
+        // into the box; a rotator without elevation keeps the box as it was.
+        rotator::TurnAntenna(4, QString(), {}, 12.0);
+        ASSERT_TRUE(HeadingReaches(4.0));
+        EXPECT_EQ(Window()->ElevationSpin->value(), hasElevation ? 12.0 : 6.0);
+        if (hasElevation)
+            QTRY_VERIFY_WITH_TIMEOUT(std::fabs(Window()->Elevation().value_or(-1) - 12) < 0.05, 10000);
         app::DestroyForms();
     }
 }

@@ -161,60 +161,55 @@ void Worker::Release()
     rot_ = nullptr;
 }
 
-void Worker::Lost(const QString& what, int code)
+QString Worker::Lost(const QString& what, int code)
 {
     Release();
-    emit Closed(QStringLiteral("Lost the rotator (%1: %2).").arg(what, HamlibErrorText(code)));
+    const QString text = QStringLiteral("Lost the rotator (%1: %2).").arg(what, HamlibErrorText(code));
+    emit Closed(text);
+    return text;
+}
+
+QString Worker::Call(const std::function<int()>& call, const QString& doing, const QString& refused)
+{
+    int result = RIG_OK;
+    try {
+        result = call();
+    } catch (const platform::lazy::MissingLibrary& e) {
+        // A Hamlib without this call: refused, the rotator stays open.
+        const QString text = QString::fromUtf8(e.what());
+        emit Failed(text);
+        return text;
+    }
+    if (result == RIG_OK)
+        return QString();
+    if (LinkFailure(result))
+        return Lost(doing, result);
+    const QString text = refused.arg(HamlibErrorText(result));
+    emit Failed(text);
+    return text;
 }
 
 void Worker::Turn(double position, double elevation)
 {
-    if (!rot_) {
-        const QString text = QStringLiteral("No rotator is connected: the antenna was not turned.");
+    auto refuse = [&](const QString& text) {
         emit Failed(text);
         emit TurnDone(position, text);
-        return;
-    }
+    };
+    if (!rot_)
+        return refuse(QStringLiteral("No rotator is connected: the antenna was not turned."));
     const Limits& azimuth = range_.azimuth;
-    if (!std::isfinite(position) || position < azimuth.min || position > azimuth.max) {
-        const QString text = QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
-                                 .arg(Degrees(position), Degrees(azimuth.min), Degrees(azimuth.max));
-        emit Failed(text);
-        emit TurnDone(position, text);
-        return;
-    }
+    if (!std::isfinite(position) || position < azimuth.min || position > azimuth.max)
+        return refuse(QStringLiteral("%1 is outside the rotator's range (%2 to %3): not sent.")
+                          .arg(Degrees(position), Degrees(azimuth.min), Degrees(azimuth.max)));
     // A rotator without elevation is sent 0, as rotctld expects.
     if (!range_.HasElevation())
         elevation = 0;
-    else if (!std::isfinite(elevation) || elevation < range_.elevation.min || elevation > range_.elevation.max) {
-        const QString text = QStringLiteral("Elevation %1 is outside the rotator's range (%2 to %3): not sent.")
-                                 .arg(Degrees(elevation), Degrees(range_.elevation.min), Degrees(range_.elevation.max));
-        emit Failed(text);
-        emit TurnDone(position, text);
-        return;
-    }
-    int result = RIG_OK;
-    try {
-        result = rot_set_position(rot_, azimuth_t(position), elevation_t(elevation));
-    } catch (const platform::lazy::MissingLibrary& e) {
-        // A Hamlib without this call: the turn is refused, the rotator stays open.
-        const QString text = QString::fromUtf8(e.what());
-        emit Failed(text);
-        emit TurnDone(position, text);
-        return;
-    }
-    if (result == RIG_OK) {
-        emit TurnDone(position, QString());
-        return;
-    }
-    if (LinkFailure(result)) {
-        Lost(QStringLiteral("turning"), result);
-        emit TurnDone(position, QStringLiteral("Lost the rotator (turning: %1).").arg(HamlibErrorText(result)));
-    } else {
-        const QString text = QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position), HamlibErrorText(result));
-        emit Failed(text);
-        emit TurnDone(position, text);
-    }
+    else if (!std::isfinite(elevation) || elevation < range_.elevation.min || elevation > range_.elevation.max)
+        return refuse(QStringLiteral("Elevation %1 is outside the rotator's range (%2 to %3): not sent.")
+                          .arg(Degrees(elevation), Degrees(range_.elevation.min), Degrees(range_.elevation.max)));
+    emit TurnDone(position,
+                  Call([&] { return rot_set_position(rot_, azimuth_t(position), elevation_t(elevation)); },
+                       QStringLiteral("turning"), QStringLiteral("The rotator refused %1: %2.").arg(Degrees(position))));
 }
 
 void Worker::Stop()
@@ -223,21 +218,10 @@ void Worker::Stop()
         emit Failed(QStringLiteral("No rotator is connected."));
         return;
     }
-    int result = RIG_OK;
-    try {
-        result = rot_stop(rot_);
-    } catch (const platform::lazy::MissingLibrary& e) {
-        emit Failed(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (result == RIG_OK) {
+    if (Call([this] { return rot_stop(rot_); }, QStringLiteral("stopping"),
+             QStringLiteral("The rotator did not stop: %1."))
+            .isEmpty())
         emit Stopped();
-        return;
-    }
-    if (LinkFailure(result))
-        Lost(QStringLiteral("stopping"), result);
-    else
-        emit Failed(QStringLiteral("The rotator did not stop: %1.").arg(HamlibErrorText(result)));
 }
 
 void Worker::Park()
@@ -246,21 +230,11 @@ void Worker::Park()
         emit Failed(QStringLiteral("No rotator is connected: the antenna was not parked."));
         return;
     }
-    int result = RIG_OK;
-    try {
-        result = rot_park(rot_);  // newer than the rest of Hamlib's calls used here
-    } catch (const platform::lazy::MissingLibrary& e) {
-        emit Failed(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (result == RIG_OK) {
+    // rot_park is newer than the rest of Hamlib's calls used here.
+    if (Call([this] { return rot_park(rot_); }, QStringLiteral("parking"),
+             QStringLiteral("The rotator did not park: %1."))
+            .isEmpty())
         emit Parked();
-        return;
-    }
-    if (LinkFailure(result))
-        Lost(QStringLiteral("parking"), result);
-    else
-        emit Failed(QStringLiteral("The rotator did not park: %1.").arg(HamlibErrorText(result)));
 }
 
 void Worker::Poll()

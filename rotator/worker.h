@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 struct s_rot;
 
@@ -78,7 +80,12 @@ signals:
 
 private:
     void Release();
-    void Lost(const QString& what, int code);
+    // Closes a rotator whose link failed while `what`; the text it told.
+    QString Lost(const QString& what, int code);
+    // One Hamlib call on the open rotator: "" when it was done, else what went
+    // wrong, already told (Failed, or Closed when the link is gone).
+    // `refused` says a refusal, %1 standing for Hamlib's reason.
+    QString Call(const std::function<int()>& call, const QString& doing, const QString& refused);
 
     s_rot* rot_ = nullptr;
     QTimer* poll_ = nullptr;

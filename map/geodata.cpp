@@ -200,8 +200,13 @@ public:
         pieces_.push_back(std::move(p));
     }
     bool HasPieces() const { return !pieces_.empty(); }
-    double West() const { return west_; }
-    double South() const { return south_; }
+    // A ring that lies inside the bin, as it stands.
+    void AddRing(LineSet& set, const unsigned short* dx, const unsigned short* dy, long long n) const
+    {
+        for (long long p = 0; p < n; ++p)
+            Add(set, dx[p], dy[p]);
+        set.Close();
+    }
 
     // Joins the pieces into rings of land (level 1's set: they are painted first).
     void Join(LineSet& land)
@@ -315,12 +320,8 @@ bool ReadShores(const std::string& file, LineSet& out, ShoreAreas* areas)
                 }
                 if (entry > 4 || exit > 4 || (entry == 4) != (exit == 4))
                     continue;  // not a shape the bin can be filled from
-                if (entry == 4) {  // a ring inside the bin
-                    LineSet& set = areas->level[std::size_t(level(s) - 1)];
-                    for (long long p = p0; p < p0 + n; ++p)
-                        set.Add(float(bin.West() + binned.dx[p] * size / 65535.0),
-                                float(bin.South() + binned.dy[p] * size / 65535.0));
-                    set.Close();
+                if (entry == 4) {
+                    bin.AddRing(areas->level[std::size_t(level(s) - 1)], &binned.dx[p0], &binned.dy[p0], n);
                 } else {
                     bin.AddPiece(int(entry), int(exit), &binned.dx[p0], &binned.dy[p0], n);
                 }

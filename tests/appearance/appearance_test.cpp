@@ -22,8 +22,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-
 // WCAG's relative luminance and contrast ratio.
 double Luminance(QRgb rgb)
 {

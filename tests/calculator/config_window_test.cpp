@@ -20,8 +20,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-
 class ConfigWindow : public FormsTest {
 protected:
     void SetUp() override

@@ -30,7 +30,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 const QString kResultLine = QString::fromUtf8("EM13NA\tEM13KF\t314.8°\t134.7° reciprocal\t32.8 km.\t20.4 miles");
 
 class Keyboard : public FormsTest {

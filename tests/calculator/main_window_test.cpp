@@ -15,8 +15,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-
 class MainWindow : public FormsTest {
 protected:
     void SetUp() override

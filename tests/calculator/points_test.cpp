@@ -29,8 +29,6 @@ namespace {
 using calculator::End;
 using calculator::PointSource;
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-
 class PointsTest : public FormsTest {
 protected:
     void SetUp() override

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 const QByteArray kStations = "4\r\n3\r\nGRID\r\nFN20XR\r\nEM13KF\r\nCALL\r\nW2XR\r\nK5KF\r\n"
                              "NAME\r\nXavier\r\nKay\r\nDistance / Azimuth\r\n\r\n\r\n";
 

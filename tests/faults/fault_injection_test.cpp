@@ -151,7 +151,7 @@ protected:
 
     void StartWithStations()
     {
-        WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
+        WriteFile("bd.cfg", kHomeConfig);
         WriteFile("stations.txt", "2\r\n3\r\nGRID\r\nEM12KX\r\nEM13KF\r\nCALL\r\nW5ABC\r\nK5DEF\r\n");
         Start();
         ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();

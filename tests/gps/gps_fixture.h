@@ -106,7 +106,6 @@ protected:
         GpsFormsTest::TearDown();
     }
 
-    static inline const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
     QTemporaryDir work_;
     std::unique_ptr<testgps::FakeGpsd> fake_;
 };

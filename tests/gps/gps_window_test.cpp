@@ -13,8 +13,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
-
 // EM23AB, 25 knots.
 const gps::Position kHere = gps::Position::From(33.045, -95.99, 12.861);
 

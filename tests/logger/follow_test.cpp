@@ -60,7 +60,7 @@ protected:
         settings.setValue(QStringLiteral("RotorPort"), rotorPort);
         settings.setValue(QStringLiteral("RotorAnswerPort"), answerPort);
         // The home station in EM13NA; W5ABC is in the station table.
-        WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
+        WriteFile("bd.cfg", kHomeConfig);
         WriteFile("stations.txt", "3\r\n3\r\nGrid\r\nEM15FL\r\nFN42\r\nCall\r\nW5ABC\r\nK1ABC\r\n"
                                   "Name\r\nBob\r\nAnn\r\n");
     }

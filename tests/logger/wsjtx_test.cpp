@@ -120,7 +120,7 @@ protected:
             settings.setValue(QStringLiteral("Logger/RotorPort"), FreeUdpPort());
         }
         server_.UseInSettings();
-        WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
+        WriteFile("bd.cfg", kHomeConfig);
         Start();
         rotator::Window()->SetPollInterval(200);
         Form1->show();

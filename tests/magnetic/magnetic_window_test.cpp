@@ -16,7 +16,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 constexpr double k2025 = 1735689600;  // 2025-01-01 00:00 UTC, the model's epoch
 
 class MagneticWindows : public FormsTest {

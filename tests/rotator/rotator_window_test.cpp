@@ -105,7 +105,7 @@ TEST_F(RotatorWindowTest, StationRowAndRoverCellTurnTheAntenna)
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     // Home EM13NA; two stations, the second without a calculated azimuth.
-    WriteFile("bd.cfg", "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n");
+    WriteFile("bd.cfg", kHomeConfig);
     WriteFile("stations.txt", "4\r\n3\r\nGRID\r\nEM14OA\r\nEM14PA\r\nCALL\r\nK5A\r\nK5B\r\nNAME\r\n\r\n\r\n"
                               "Distance / Azimuth\r\n68.9 miles  12.5\xb0\r\n\r\n");
     StartConnected(server);

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 const QString kCaption = QStringLiteral("YUQ Bearing/Distance    V.1.03");
 // Three stations, 4 columns by 4 rows, column by column.
 const QByteArray kStations = "4\r\n4\r\n"

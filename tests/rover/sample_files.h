@@ -1,8 +1,8 @@
 #pragma once
-// The files the printing tests start the program with.
+// The files the printing tests start the program with, beside the home
+// station's kHomeConfig (support/forms_fixture.h).
 #include <QByteArray>
 
-inline const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 // Three stations, 4 columns by 4 rows, column by column.
 inline const QByteArray kStations = "4\r\n4\r\n"
                                     "GRID\r\nFN20XR\r\nEM13KF\r\nDM79LR\r\n"

@@ -146,7 +146,6 @@ protected:
 // A contest log naming JO62QM as its own locator, with one station that has a grid.
 const QByteArray kEdi = "[REG1TEST;1]\r\nPWWLo=JO62QM\r\nPBand=144 MHz\r\n[QSORecords;1]\r\n"
                         "240601;1400;OK1KZ;1;59;001;59;001;;JO70FD;300;;N;N;\r\n";
-const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
 
 const std::vector<QStringList> kStations = {
     {"GRID", "EM13NA", "NAME", "Distance / Azimuth", "6 Mtrs", "2 Mtrs", "220 Mhz", "10 Ghz", "Other1", "9", "10", "11",

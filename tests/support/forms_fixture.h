@@ -16,6 +16,9 @@
 
 #include <ostream>
 
+// The home station most tests start with, as its "bd.cfg" holds it.
+inline const QByteArray kHomeConfig = "W5XYZ\r\n33.01\r\n-96.892\r\nEM13NA\r\n";
+
 // Failure messages show texts, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 

@@ -27,11 +27,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         FormsTest::SetUp();
     }
-    QByteArray FileBytes() const
-    {
-        QFile file(Path("bd.cfg"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray FileBytes() const { return FormsTest::FileBytes("bd.cfg"); }
     static QStringList Boxes()
     {
         TConfigForm1* w = ConfigForm1;

@@ -53,11 +53,6 @@ protected:
         box->selectAll();
         QTest::keyClicks(box, text);
     }
-    QByteArray FileBytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 };
 
 }  // namespace

@@ -92,12 +92,6 @@ protected:
     }
 
     QString cancelledAt;  // the label of the dialog cancelled last
-
-    QByteArray FileBytes(const QString& name)
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
 };
 
 TEST_F(LongOperations, CancelledCalculateKeepsTheRowsDone)

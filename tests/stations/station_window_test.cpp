@@ -102,12 +102,6 @@ protected:
         return {w->Label6->text(), w->Label2->text(), w->Label3->text(), w->Label4->text(), w->Label5->text()};
     }
 
-    QByteArray FileBytes(const QString& name)
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     static void SetHomeGrid(const QString& grid) { ConfigForm1->Label2->setText(grid); }
 
     static bool Shown(QWidget* w) { return w->isVisibleTo(w->window()); }

@@ -60,6 +60,12 @@ protected:
     void Start() { app::CreateForms(); }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
+    // A file of the working directory as it is on disk; "<missing>" when there is none.
+    QByteArray FileBytes(const QString& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
 
     QStringList messages;
     QStringList questions;

@@ -1,6 +1,7 @@
 // The contest loggers' XML message reader on arbitrary bytes: what it takes is
 // no longer than 64 KiB, a contact names a call, a rotator packet a
-// finite heading; and a taken message never held a document type declaration.
+// finite heading; and a taken message never held a document type declaration
+// (outside the parts where such text is only text).
 #include "logger/wsjtxmessage.h"  // kMaxDatagram
 #include "logger/xmlmessage.h"
 
@@ -8,9 +9,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 void Check(bool ok) { if (!ok) std::abort(); }
+
+// The text without its processing instructions, comments and CDATA
+// sections, inside which "<!ENTITY" is only text and declares nothing.
+QByteArray Declarable(const QByteArray& text)
+{
+    static const std::pair<QByteArray, QByteArray> kInert[] = {
+        {"<?", "?>"}, {"<!--", "-->"}, {"<![CDATA[", "]]>"}};
+    QByteArray out;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype open = -1;
+        const std::pair<QByteArray, QByteArray>* kind = nullptr;
+        for (const auto& inert : kInert) {
+            const qsizetype found = text.indexOf(inert.first, at);
+            if (found >= 0 && (open < 0 || found < open)) {
+                open = found;
+                kind = &inert;
+            }
+        }
+        const qsizetype close = open < 0 ? -1 : text.indexOf(kind->second, open + kind->first.size());
+        if (close < 0) {
+            out += text.mid(at);
+            break;
+        }
+        out += text.mid(at, open - at);
+        at = close + kind->second.size();
+    }
+    return out;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -22,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Check(known);
     Check(size <= std::size_t(logger::kMaxDatagram));
-    Check(!datagram.contains("<!DOCTYPE") && !datagram.contains("<!ENTITY"));
+    const QByteArray declarable = Declarable(datagram);
+    Check(!declarable.contains("<!DOCTYPE") && !declarable.contains("<!ENTITY"));
     switch (m->kind) {
     case logger::XmlMessage::Kind::Lookup:  // an empty call: the entry cleared
         break;

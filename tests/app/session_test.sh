@@ -125,14 +125,19 @@ expect_cell() { read_back "rover cell ($1,$2)" "$(cell_x "$1")" "$(cell_y "$2")"
 # follow the texts, so a cell is reached from column 0 with the arrow keys.
 st_header=(202 402)
 st_row_y() { echo $((426 + 24 * ($1 - 1))); }
+# The keys start with Escape, which closes the editor a click on the current
+# cell opens; they wait until it has (see read_back) so that the arrow keys
+# never go to an editor opening after the Escape.
 station_keys() { local k="Escape" i; for ((i = 0; i < $1; i++)); do k+=" Right"; done; echo "$k ctrl+c"; }
+station_settle=0.8
 expect_station() {
-    read_back "station cell ($1,$2)" 202 "$(st_row_y "$2")" "$3" "$(station_keys "$1")"
+    read_back "station cell ($1,$2)" 202 "$(st_row_y "$2")" "$3" "$(station_keys "$1")" Escape "$station_settle"
 }
 # Copies a station cell whose text is not known beforehand; prints it.
 copy_station() {
     printf '' | xclip -selection clipboard
     click 202 "$(st_row_y "$2")"
+    sleep "$station_settle"
     xdotool key $(station_keys "$1")
     xs_wait 20 clipboard_filled || fail "station cell ($1,$2) copies nothing"
     xclip -o -selection clipboard

@@ -370,7 +370,9 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
     EXPECT_EQ(rotor->TargetLabel->text(), idle);  // not yet settled
     ASSERT_TRUE(WaitFor([&] { return rotor->TargetLabel->text() == fn42; }, 3000))
         << rotor->TargetLabel->text().toStdString();
-    EXPECT_EQ(Follower().LastAction(), QStringLiteral("Antenna turned to %1 for FN42").arg(fn42));
+    // The target shows when the turn is sent; the rotator's answer follows.
+    EXPECT_TRUE(WaitFor([&] { return Follower().LastAction() == QStringLiteral("Antenna turned to %1 for FN42").arg(fn42); }))
+        << Follower().LastAction().toStdString();
 
     // The same target again (WSJT-X repeats its Status) sends no second turn.
     rotor->TargetLabel->clear();
@@ -489,7 +491,8 @@ TEST_F(FollowTest, ATurnIsReportedAsTheRotatorDidIt)
         const auto heading = rotor->Heading();
         return heading && std::fabs(*heading - wanted) <= 0.1;
     }, 20000)) << Follower().LastAction().toStdString() << " / " << rotor->Heading().value_or(-999);
-    EXPECT_EQ(Follower().LastAction(), QStringLiteral("Antenna turned to %1 for EM66OD").arg(azimuth));
+    EXPECT_TRUE(WaitFor([&] { return Follower().LastAction() == QStringLiteral("Antenna turned to %1 for EM66OD").arg(azimuth); }))
+        << Follower().LastAction().toStdString();
 }
 
 TEST_F(FollowTest, RotatorPacketsTurnTheAntennaAndAreAnswered)

@@ -202,7 +202,8 @@ TEST_F(WsjtxTest, DxCallAndGridTypedInWsjtxDriveTheCalculatorAndTheAntenna)
         const auto heading = rotator::Window()->Heading();
         return heading && std::fabs(*heading - 347.5) <= 0.05;
     }, 40000)) << follower.LastAction().toStdString();
-    EXPECT_EQ(follower.LastAction(), QStringLiteral("Antenna turned to 347.5° for EM15FL"));
+    EXPECT_TRUE(WaitFor([&] { return follower.LastAction() == QStringLiteral("Antenna turned to 347.5° for EM15FL"); }))
+        << follower.LastAction().toStdString();
 
     // "Log QSO", then OK in its confirmation (at the top left of the screen):
     // the QSO Logged adds W5ABC on 20 m (the dial's band) to the station table.

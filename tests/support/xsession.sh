@@ -130,11 +130,15 @@ clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
 # Empties the clipboard, clicks at X,Y, presses KEYS (which end in a copy) and
 # waits up to 20 s for EXPECTED in the clipboard; Escape afterwards closes a
 # cell editor the click may have opened, unless AFTER names other keys (or
-# none: Escape in a box closes a window other than the calculator).
+# none: Escape in a box closes a window other than the calculator). SETTLE
+# seconds between the click and the keys let a click on a table's current
+# cell open its editor first: Qt opens it a double-click interval (400 ms)
+# after the click, which could otherwise fall between the keys.
 read_back() {
-    local name=$1 x=$2 y=$3 expected=$4 keys=$5 after=${6-Escape}
+    local name=$1 x=$2 y=$3 expected=$4 keys=$5 after=${6-Escape} settle=${7:-0}
     printf '' | xclip -selection clipboard
     click "$x" "$y"
+    sleep "$settle"
     xdotool key $keys
     if ! xs_wait 20 clipboard_is "$expected"; then
         fail "$name holds \"$(xclip -o -selection clipboard 2>/dev/null)\", expected \"$expected\""

@@ -7,6 +7,7 @@
 #include "gps/gpsform.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -48,14 +49,19 @@ TEST_F(DriveGpsd, LookAheadAndCrossingsWithoutChatterAndTheRecordOfTheDrive)
     const auto label = [] { return GpsForm->LookAheadLabel->text(); };
 
     // Heading north in EM13XA: the sub-square line ahead is EM13XB's, the square line EM14's.
-    ASSERT_TRUE(WaitUntil([&] { return label().startsWith("In EM13XA\n"); }, kWait)) << label().toStdString();
-    EXPECT_TRUE(label().contains("\nSquare EM14: ")) << label().toStdString();
-    EXPECT_TRUE(label().contains("\nSub-square EM13XB: 0.")) << label().toStdString();
-    EXPECT_TRUE(label().contains("\nCorner of EM12 EM13 EM22 EM23:\n4.26 km (2.65 mi) at 167°")) << label().toStdString();
-
-    ASSERT_TRUE(WaitUntil([&] { return label().contains("Square: no direction of travel"); }, kWait))
+    // gpsd may report a fix before the sentence with its track (no direction
+    // yet), and which fix comes first depends on the load: the corner is
+    // checked over the first leg, 3.99 km (fix 0) to 4.6 km (the line).
+    ASSERT_TRUE(WaitUntil([&] { return label().startsWith("In EM13XA\n") && label().contains("\nSquare EM14: "); }, kWait))
         << label().toStdString();
-    EXPECT_TRUE(label().startsWith("In EM23AB\n")) << label().toStdString();
+    EXPECT_TRUE(label().contains("\nSub-square EM13XB: 0.")) << label().toStdString();
+    const QRegularExpression corner(QStringLiteral("\nCorner of EM12 EM13 EM22 EM23:\n[34]\\.\\d\\d km \\(2\\.\\d\\d mi\\) at 16[5-8]°$"));
+    EXPECT_TRUE(corner.match(label()).hasMatch()) << label().toStdString();
+
+    // Standing in EM23AB: no track, no speed.
+    ASSERT_TRUE(WaitUntil([&] { return label().startsWith("In EM23AB\n") && label().contains("Square: no direction of travel"); },
+                          kWait))
+        << label().toStdString();
     // Once each, the wandering along the line said nothing.
     ASSERT_EQ(alerts.size(), 2) << alerts.join('\n').toStdString();
     EXPECT_TRUE(alerts[0].startsWith("Entering EM13XB at ")) << alerts[0].toStdString();

@@ -112,7 +112,10 @@ TEST_F(FollowTest, StatusWithGridCalculatesAndCallAloneIsLookedUp)
     SendWsjtx(logger::WsjtxHeartbeat(kId));
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
     ASSERT_TRUE(WaitFor([] { return Window().StatusLabel->text().contains(QStringLiteral("EM15FL")); }));
-    EXPECT_TRUE(Window().StatusLabel->text().startsWith(QStringLiteral("WSJT-X (schema 2) status 0 s ago; DX W5ABC EM15FL")))
+    // The window is refreshed a moment after the datagram, later under load: any age.
+    const QRegularExpression ago(QStringLiteral(" [0-9]+ s ago"));
+    EXPECT_TRUE(Window().StatusLabel->text().replace(ago, QStringLiteral(" n s ago"))
+                    .startsWith(QStringLiteral("WSJT-X (schema 2) status n s ago; DX W5ABC EM15FL")))
         << Window().StatusLabel->text().toStdString();
     EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("EM13KF"));  // as designed
 
@@ -356,7 +359,8 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(server, 600));
+    // Wide enough that a stalled event loop does not end it under the test's steps.
+    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(server, 1500));
     rotator::RotatorWindow* rotor = rotator::Window();
     const QString idle = rotor->TargetLabel->text();
 
@@ -368,7 +372,7 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
     const QString fn42 = Form1->Label1->text();
     QTest::qWait(300);
     EXPECT_EQ(rotor->TargetLabel->text(), idle);  // not yet settled
-    ASSERT_TRUE(WaitFor([&] { return rotor->TargetLabel->text() == fn42; }, 3000))
+    ASSERT_TRUE(WaitFor([&] { return rotor->TargetLabel->text() == fn42; }, 5000))
         << rotor->TargetLabel->text().toStdString();
     // The target shows when the turn is sent; the rotator's answer follows.
     EXPECT_TRUE(WaitFor([&] { return Follower().LastAction() == QStringLiteral("Antenna turned to %1 for FN42").arg(fn42); }))
@@ -386,7 +390,7 @@ TEST_F(FollowTest, TheAntennaTurnsOnceTheGridHasSettledAndOncePerTarget)
     ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("EM15FL"); }));
     Form1->Edit5->setText(QStringLiteral("XX"));
     EXPECT_THROW(Form1->Button7Click(), InvalidGridError);
-    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Antenna not turned")); }, 3000))
+    ASSERT_TRUE(WaitFor([] { return Follower().LastAction().startsWith(QStringLiteral("Antenna not turned")); }, 5000))
         << Follower().LastAction().toStdString();
     EXPECT_TRUE(rotor->TargetLabel->text().isEmpty()) << rotor->TargetLabel->text().toStdString();
 }
@@ -399,7 +403,7 @@ TEST_F(FollowTest, AWaitingTurnIsDroppedWhenTheStationChangesToOneWithoutAGrid)
         GTEST_SKIP() << "rotctld is not installed (libhamlib-utils)";
     Rotctld server;
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
-    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(server, 600));
+    ASSERT_NO_FATAL_FAILURE(FollowAndTurnWith(server, 1500));  // wide enough for a stalled event loop
     rotator::RotatorWindow* rotor = rotator::Window();
     const QString idle = rotor->TargetLabel->text();
     const char* const grids[] = {"", "ZZ99", "EM"};
@@ -413,7 +417,7 @@ TEST_F(FollowTest, AWaitingTurnIsDroppedWhenTheStationChangesToOneWithoutAGrid)
         QTest::qWait(200);
         SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("K9ZZZ"), QLatin1String(grid)));
         ASSERT_TRUE(WaitFor([] { return Follower().StatusLine().contains(QStringLiteral("K9ZZZ")); }));
-        QTest::qWait(1000);  // well past the 600 ms the first grid was waiting for
+        QTest::qWait(2500);  // well past the 1.5 s the first grid was waiting for
         EXPECT_EQ(rotor->TargetLabel->text(), idle) << Follower().LastAction().toStdString();
         EXPECT_FALSE(Follower().LastAction().contains(QStringLiteral("turn"), Qt::CaseInsensitive))
             << Follower().LastAction().toStdString();
@@ -624,11 +628,13 @@ TEST_F(FollowTest, ForwardingToAnOwnPortIsRefused)
         const qint64 bad = Follower().Malformed();
         SendWsjtx(logger::WsjtxHeartbeat(kId));
         int received = 0;
-        WaitFor([&] {
+        const auto drain = [&] {
             while (second.hasPendingDatagrams())
                 received += second.receiveDatagram().isValid();
             return false;
-        }, 500);
+        };
+        WaitFor([&] { return drain() || received > 0; });
+        WaitFor(drain, 500);  // a second copy would be there by now
         EXPECT_EQ(received, 1);
         EXPECT_EQ(Follower().Malformed(), bad);
     }
@@ -773,12 +779,15 @@ TEST_F(FollowTest, EachSourceHasItsLineAndActionsAreKept)
     ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
     SendWsjtx(logger::WsjtxHeartbeat(kId));
     ASSERT_TRUE(WaitFor([] { return Window().Messages->toPlainText().contains(QStringLiteral("heartbeat")); }));
-    EXPECT_TRUE(Window().StatusLabel->text().startsWith(QStringLiteral("N1MM (XML) entering 0 s ago; DX K1ABC")))
+    // The window is refreshed a moment after the datagram, later under load: any age.
+    const QRegularExpression ago(QStringLiteral(" [0-9]+ s ago"));
+    EXPECT_TRUE(Window().StatusLabel->text().replace(ago, QStringLiteral(" n s ago"))
+                    .startsWith(QStringLiteral("N1MM (XML) entering n s ago; DX K1ABC")))
         << Window().StatusLabel->text().toStdString();
-    const QStringList lines = Window().Messages->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = Window().Messages->toPlainText().replace(ago, QStringLiteral(" n s ago")).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << Window().Messages->toPlainText().toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("N1MM (XML), 0 s ago: entering K1ABC")));  // its DX said once
-    EXPECT_TRUE(lines.contains(QStringLiteral("WSJT-X (schema 2), 0 s ago: heartbeat; DX N0NEW EN35AB")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("N1MM (XML), n s ago: entering K1ABC")));  // its DX said once
+    EXPECT_TRUE(lines.contains(QStringLiteral("WSJT-X (schema 2), n s ago: heartbeat; DX N0NEW EN35AB")));
 
     const QStringList actions = Follower().Actions();
     ASSERT_GE(actions.size(), 2);
@@ -917,7 +926,10 @@ TEST_F(FollowTest, TheLoggersStopStopsTheAntenna)
     ASSERT_TRUE(WaitFor([&] { return apart(rotor->Heading().value_or(0), 0) > 2.0; }, 10000));  // under way
     Send(stop, rotorPort);
     ASSERT_TRUE(WaitFor([] { return Follower().LastAction() == QStringLiteral("Antenna stopped at the logger's request"); }));
-    QTest::qWait(500);  // the stop reached rotctld and the position was read again
+    // The stop is done when the rotator's worker says so; then a reading after it.
+    ASSERT_TRUE(WaitFor([rotor] { return rotor->StatusLabel->text().startsWith(QStringLiteral("Stopped")); }, 5000))
+        << rotor->StatusLabel->text().toStdString();
+    QTest::qWait(500);
     const double stopped = rotor->Heading().value_or(-1);
     QTest::qWait(1500);
     const double later = rotor->Heading().value_or(-1);

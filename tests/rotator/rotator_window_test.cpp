@@ -470,7 +470,10 @@ TEST_F(RotatorWindowTest, StopFromTheWindowAndFromAnyOtherWindow)
     StartConnected(server);
     Window()->show();
     const auto stopsAndStays = [] {
-        // The readings come every 200 ms; the rotator has stopped once two agree.
+        // The stop is done when the worker says so; after that the readings
+        // come every 200 ms, and the rotator has stopped once two agree.
+        if (!QTest::qWaitFor([] { return Window()->StatusLabel->text().startsWith(QStringLiteral("Stopped at ")); }, 5000))
+            return false;
         QTest::qWait(500);
         const double stopped = Window()->Position().value_or(-1);
         QTest::qWait(800);
@@ -710,8 +713,12 @@ TEST_F(RotatorWindowTest, ARotatorPerBand)
     // One stop for both.
     rotator::FollowAntenna(60.0, QString(), QStringLiteral("2m"));
     rotator::FollowAntenna(300.0, QString(), QStringLiteral("70cm"));
-    QTest::qWait(700);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->Position().value_or(0) > 7.0 && second->Position().value_or(0) < -6.0, 10000);
     rotator::StopAntenna();
+    // Each worker says when its stop is done; the readings after it agree.
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->StatusLabel->text().startsWith(QStringLiteral("Stopped at ")) &&
+                                 second->StatusLabel->text().startsWith(QStringLiteral("Stopped at ")),
+                             5000);
     QTest::qWait(500);
     const double first = Window()->Position().value_or(-1);
     const double other = second->Position().value_or(-1);

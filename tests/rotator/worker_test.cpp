@@ -149,6 +149,7 @@ TEST_F(WorkerTest, DummyTurnsReadsBackAndStops)
     Run([](Worker& w) { w.Turn(200.0); });
     QTest::qWait(600);
     Run([](Worker& w) { w.Stop(); });
+    ASSERT_TRUE(WaitUntil([this] { return record->stopped == 1; }, 5000));
     QTest::qWait(300);
     const double stopped = WaitFor(1e9, 400);
     const double later = WaitFor(1e9, 800);

@@ -39,7 +39,7 @@ wait_window "YUQ Bearing/Distance"
 sleep 0.3
 
 # Two locators by keyboard: the from-grid box, Tab to the to-grid box, Enter.
-click "${main_edit5[@]}"
+click_for_keys "${main_edit5[@]}"
 xdotool key ctrl+a
 xdotool type --delay 40 "em13na"
 xdotool key Tab ctrl+a
@@ -63,9 +63,11 @@ wait_window "Maidenhead Sub-Grids"
 sub_x=$(xdotool getwindowgeometry "$(window_id "Maidenhead Sub-Grids")" | sed -n 's/.*Position: \([0-9]*\),.*/\1/p')
 [ "${sub_x:-0}" -ge $((115 + 265)) ] || fail "the sub-grid window stands at x = ${sub_x:-?}, over the calculator"
 echo "ok: the sub-grid window opens at x = $sub_x, right of the calculator"
-# It has the keyboard; F12 gives it back to the calculator.
+# It has the keyboard (once the program has taken its map); F12 gives it
+# back to the calculator.
+xs_wait 10 has_focus "Maidenhead Sub-Grids" || fail "the sub-grid window does not get the keyboard"
 xdotool key F12
-sleep 0.3
+xs_wait 10 has_focus "YUQ Bearing/Distance" || fail "F12 does not give the calculator the keyboard"
 
 # The converter by keys (Alt+N, Enter); its boxes take Ctrl+A and Tab moves on
 # from degrees to minutes to seconds: 10 degrees, 15 minutes, 0 seconds.
@@ -74,7 +76,7 @@ sleep 0.3
 xdotool key Return
 wait_window "Convert D/M/S or Decimal Degrees"
 sleep 0.3
-click "${conv_edit1[@]}"
+click_for_keys "${conv_edit1[@]}"
 xdotool key ctrl+a
 xdotool type --delay 40 "10"
 xdotool key Tab ctrl+a

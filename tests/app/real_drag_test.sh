@@ -31,7 +31,7 @@ wait_window() {
     fail "no window \"$1\""
 }
 
-# click: from tests/support/xsession.sh.
+# click, click_for_keys: from tests/support/xsession.sh.
 
 # Button held, one move past the 5-pixel threshold, then a separate move onto
 # the target, as a hand would.
@@ -48,7 +48,7 @@ drag() {
 # clipboard; waits up to 5 s for the expected text.
 expect_box() {
     local name=$1 x=$2 y=$3 expected=$4 seen=
-    click "$x" "$y"
+    click_for_keys "$x" "$y"
     xdotool key ctrl+a ctrl+c
     for _ in $(seq 50); do
         seen=$(xclip -o -selection clipboard 2>/dev/null)
@@ -93,7 +93,7 @@ drag 1 "${conv_label15[@]}" "${main_edit6[@]}"
 expect_box "calculator Edit6 after dragging Label15" "${main_edit6[@]}" "NM83KA"
 
 # A locator typed into the converter is what the box receives.
-click "${conv_edit8[@]}"
+click_for_keys "${conv_edit8[@]}"
 xdotool key ctrl+a
 xdotool type --delay 30 "fn20xr"
 sleep 0.2

@@ -334,6 +334,7 @@ if command -v gpsfake >/dev/null 2>&1; then
     copy_cell() {  # sets $copied
         printf '' | xclip -selection clipboard
         click "$(cell_x "$1")" "$(cell_y "$2")"
+        sleep "$station_settle"  # the editor a click on the current cell opens, before the Escape below
         xdotool key ctrl+c
         xs_wait 5 clipboard_filled
         copied=$(xclip -o -selection clipboard 2>/dev/null)

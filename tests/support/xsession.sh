@@ -113,6 +113,20 @@ window_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; 
 
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.3; }
 
+# The window under the pointer has the keyboard. Without a window manager
+# keys go wherever the keyboard was when they are sent, and a click moves it
+# only once the program has handled the click.
+pointer_has_focus() {
+    local under
+    under=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+    [ -n "$under" ] && [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$under" ]
+}
+# A click whose keys follow: they wait (up to 10 s) for the click to have
+# given that window the keyboard; what the keys then find is the test's to check.
+click_for_keys() { click "$1" "$2"; xs_wait 10 pointer_has_focus || true; }
+# The window of that title has the keyboard.
+has_focus() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$(window_id "$1")" ]; }
+
 # Button held, one move past the 5-pixel threshold, then a separate move onto
 # the target, as a hand would.
 drag() {
@@ -137,7 +151,7 @@ clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
 read_back() {
     local name=$1 x=$2 y=$3 expected=$4 keys=$5 after=${6-Escape} settle=${7:-0}
     printf '' | xclip -selection clipboard
-    click "$x" "$y"
+    click_for_keys "$x" "$y"
     sleep "$settle"
     xdotool key $keys
     if ! xs_wait 20 clipboard_is "$expected"; then
@@ -156,7 +170,7 @@ expect_box() { read_back "$1" "$2" "$3" "$4" "ctrl+a ctrl+c" ""; }
 # refuse Ctrl+A.
 type_into() {
     local x=$1 y=$2 text=$3
-    click "$x" "$y"
+    click_for_keys "$x" "$y"
     xdotool key End
     for _ in $(seq 24); do xdotool key BackSpace; done
     xdotool type --delay 40 -- "$text"

@@ -136,7 +136,7 @@ expect_station() {
 # Copies a station cell whose text is not known beforehand; prints it.
 copy_station() {
     printf '' | xclip -selection clipboard
-    click 202 "$(st_row_y "$2")"
+    click_for_keys 202 "$(st_row_y "$2")"
     sleep "$station_settle"
     xdotool key $(station_keys "$1")
     xs_wait 20 clipboard_filled || fail "station cell ($1,$2) copies nothing"

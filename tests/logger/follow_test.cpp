@@ -631,10 +631,10 @@ TEST_F(FollowTest, ForwardingToAnOwnPortIsRefused)
         const auto drain = [&] {
             while (second.hasPendingDatagrams())
                 received += second.receiveDatagram().isValid();
-            return false;
+            return received;
         };
-        WaitFor([&] { return drain() || received > 0; });
-        WaitFor(drain, 500);  // a second copy would be there by now
+        WaitFor([&] { return drain() > 0; });
+        WaitFor([&] { return drain() > 1; }, 500);  // a second copy would be there by now
         EXPECT_EQ(received, 1);
         EXPECT_EQ(Follower().Malformed(), bad);
     }

@@ -208,7 +208,8 @@ TEST_F(WsjtxTest, DxCallAndGridTypedInWsjtxDriveTheCalculatorAndTheAntenna)
     // "Log QSO", then OK in its confirmation (at the top left of the screen):
     // the QSO Logged adds W5ABC on 20 m (the dial's band) to the station table.
     ASSERT_TRUE(Xdotool({"mousemove", "134", "415", "click", "1"}));
-    QTest::qWait(1500);
+    ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "Log QSO$"})) << "no Log QSO window";
+    QTest::qWait(500);  // laid out
     ASSERT_TRUE(Xdotool({"mousemove", "304", "329", "click", "1"}));
     const platform::StringGrid& table = *gridspreadsheet->StringGrid1;
     ASSERT_TRUE(WaitFor([&] { return table.Cells(stations::kCallColumn, 1) == QStringLiteral("W5ABC"); }, 10000))

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -183,19 +184,24 @@ TEST_F(RotatorWindowTest, KilledRotctldShowsInTheStatusLineWithoutAHang)
     ASSERT_TRUE(server.Started()) << server.Error().toStdString();
     StartConnected(server);
 
-    // The window's own thread keeps running while the worker meets the dead link.
-    int ticks = 0;
+    // The window's own thread keeps running while the worker meets the dead
+    // link: no gap between two ticks of a 50 ms timer near what a blocking
+    // read would take (a busy machine delays ticks, never by a second).
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     QSignalSpy changed(Window(), &rotator::RotatorWindow::ConnectionChanged);
     QElapsedTimer clock;
     clock.start();
+    sinceTick.start();
+    ticker.start(50);
     server.Kill();
     ASSERT_TRUE(changed.wait(8000));
     const qint64 elapsed = clock.elapsed();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
     EXPECT_LT(elapsed, 5000);
-    EXPECT_GE(ticks, int(elapsed / 50) / 2) << "the window's thread was held up";
+    EXPECT_LT(longestGap, 1000) << "the window's thread was held up";
     EXPECT_FALSE(Window()->IsConnected());
     EXPECT_TRUE(Window()->StatusLabel->text().startsWith(QStringLiteral("Lost the rotator")))
         << Window()->StatusLabel->text().toStdString();

@@ -186,7 +186,7 @@ TEST_F(RotatorWindowTest, KilledRotctldShowsInTheStatusLineWithoutAHang)
 
     // The window's own thread keeps running while the worker meets the dead
     // link: no gap between two ticks of a 50 ms timer near what a blocking
-    // read would take (a busy machine delays ticks, never by a second).
+    // read would take (a busy machine delays ticks, though not by a second).
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;

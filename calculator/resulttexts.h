@@ -8,7 +8,6 @@
 
 namespace calculator {
 
-
 inline QString AzimuthText(double azimuth) { return platform::DegreesText(azimuth); }
 
 inline QString ReciprocalText(double reciprocal)

@@ -11,7 +11,6 @@ namespace drive {
 
 namespace {
 
-
 QString Distance(double km)
 {
     return platform::FloatToFixed(km, km < 10 ? 2 : 1) + QStringLiteral(" km (") +

@@ -151,8 +151,9 @@ LookAhead LookAheadFrom(double latitude, double longitude, double trackDegrees, 
     if (!std::isfinite(trackDegrees) || stopped)
         return ahead;
     const GeographicLib::GeodesicLine line =
-        geo::Clarke1866Geodesic().Line(latitude, longitude, trackDegrees, GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
-                               GeographicLib::Geodesic::DISTANCE_IN);
+        geo::Clarke1866Geodesic().Line(latitude, longitude, trackDegrees,
+                                       GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
+                                           GeographicLib::Geodesic::DISTANCE_IN);
     const bool timed = std::isfinite(speedMetresPerSecond);
     const auto timeIt = [&](std::optional<Crossing>& crossing) {
         if (crossing)

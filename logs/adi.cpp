@@ -248,8 +248,6 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
             } else if (tag == Tag::Eor) {
                 if (inHeader)
                     throw LogError(lines.At(open), "<EOR> in the header");
-                // The <EOR>'s own line is counted only when it is told.
-                auto eorLine = [&] { return lines.At(open); };
                 const int at = record.present ? record.line : lines.At(open);
                 // Contacts of one day follow each other: a date is checked once a run.
                 const std::string_view date = record[Tag::Date];
@@ -261,10 +259,11 @@ LogImport ParseAdi(std::string_view bytes, const ParseStep& step)
                 if (record.Has(Tag::MyGrid))
                     rows.SetOwnLocator(record[Tag::MyGrid]);
                 const std::string_view call = record[Tag::Call];
-                // Mostly a band name, looked up without more ado.
+                // Mostly a band name, looked up without more ado; the <EOR>'s
+                // own line is counted only for the slower way, which may tell it.
                 std::string_view band = AdifBandName(Trim(record[Tag::Band]));
                 if (band.empty())
-                    band = BandFromFields(record[Tag::Band], record[Tag::Freq], eorLine(), call, rows);
+                    band = BandFromFields(record[Tag::Band], record[Tag::Freq], lines.At(open), call, rows);
                 rows.Add(decode.View(call, at, callText), record[Tag::Grid], decode.View(record[Tag::Name], at, nameText),
                          band, at, decode.View(record[Tag::Comment], at, commentText),
                          decode.View(record[Tag::Other1], at, otherText));

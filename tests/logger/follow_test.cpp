@@ -85,6 +85,13 @@ protected:
         Window().TurnBox->setChecked(true);
     }
     static logger::Follower& Follower() { return Form1->Logger().Follower(); }
+    // The window is refreshed a moment after a datagram, later under load:
+    // every age in `text` reads "n s ago".
+    static QString AnyAge(QString text)
+    {
+        static const QRegularExpression ago(QStringLiteral(" [0-9]+ s ago"));
+        return text.replace(ago, QStringLiteral(" n s ago"));
+    }
     static logger::LoggerWindow& Window() { return Form1->Logger().Window(); }
 
     void Send(const QByteArray& datagram, quint16 port) { sender_.writeDatagram(datagram, QHostAddress::LocalHost, port); }
@@ -112,10 +119,7 @@ TEST_F(FollowTest, StatusWithGridCalculatesAndCallAloneIsLookedUp)
     SendWsjtx(logger::WsjtxHeartbeat(kId));
     SendWsjtx(logger::WsjtxStatus(kId, QStringLiteral("W5ABC"), QStringLiteral("EM15FL")));
     ASSERT_TRUE(WaitFor([] { return Window().StatusLabel->text().contains(QStringLiteral("EM15FL")); }));
-    // The window is refreshed a moment after the datagram, later under load: any age.
-    const QRegularExpression ago(QStringLiteral(" [0-9]+ s ago"));
-    EXPECT_TRUE(Window().StatusLabel->text().replace(ago, QStringLiteral(" n s ago"))
-                    .startsWith(QStringLiteral("WSJT-X (schema 2) status n s ago; DX W5ABC EM15FL")))
+    EXPECT_TRUE(AnyAge(Window().StatusLabel->text()).startsWith(QStringLiteral("WSJT-X (schema 2) status n s ago; DX W5ABC EM15FL")))
         << Window().StatusLabel->text().toStdString();
     EXPECT_EQ(Form1->Edit6->text(), QStringLiteral("EM13KF"));  // as designed
 
@@ -779,12 +783,9 @@ TEST_F(FollowTest, EachSourceHasItsLineAndActionsAreKept)
     ASSERT_TRUE(WaitFor([] { return Form1->Edit6->text() == QStringLiteral("FN42"); }));
     SendWsjtx(logger::WsjtxHeartbeat(kId));
     ASSERT_TRUE(WaitFor([] { return Window().Messages->toPlainText().contains(QStringLiteral("heartbeat")); }));
-    // The window is refreshed a moment after the datagram, later under load: any age.
-    const QRegularExpression ago(QStringLiteral(" [0-9]+ s ago"));
-    EXPECT_TRUE(Window().StatusLabel->text().replace(ago, QStringLiteral(" n s ago"))
-                    .startsWith(QStringLiteral("N1MM (XML) entering n s ago; DX K1ABC")))
+    EXPECT_TRUE(AnyAge(Window().StatusLabel->text()).startsWith(QStringLiteral("N1MM (XML) entering n s ago; DX K1ABC")))
         << Window().StatusLabel->text().toStdString();
-    const QStringList lines = Window().Messages->toPlainText().replace(ago, QStringLiteral(" n s ago")).split(QLatin1Char('\n'));
+    const QStringList lines = AnyAge(Window().Messages->toPlainText()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << Window().Messages->toPlainText().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("N1MM (XML), n s ago: entering K1ABC")));  // its DX said once
     EXPECT_TRUE(lines.contains(QStringLiteral("WSJT-X (schema 2), n s ago: heartbeat; DX N0NEW EN35AB")));
